@@ -57,18 +57,23 @@ QString folderFailure(const QString& path, int error) {
 }
 
 bool keepOwnerAndPermissions(int fd, const QByteArray& target, const struct stat& old) {
+    // The file is owner-only now, and each step keeps it no more open than the original: the owner and
+    // group first (their bits are empty still), then the access list, which sets the mode's bits as
+    // the original's are, or the removal of one the folder gave the new file, whose mask the mode's
+    // group bits would otherwise widen; the mode only then, the same bits and the special ones.
     if (old.st_uid != ::geteuid() || old.st_gid != ::getegid())
         if (::fchown(fd, old.st_uid, old.st_gid) != 0) (void)::fchown(fd, uid_t(-1), old.st_gid);
-    (void)::fchmod(fd, old.st_mode & 07777);
-    // A new file may inherit a default list from its folder that the old file did not have.
     const ssize_t size = ::getxattr(target.constData(), kAccessList, nullptr, 0);
+    bool listed = size <= 0;
     if (size > 0) {
         QByteArray list(size, Qt::Uninitialized);
         const ssize_t n = ::getxattr(target.constData(), kAccessList, list.data(), size_t(list.size()));
-        if (n > 0) (void)::fsetxattr(fd, kAccessList, list.constData(), size_t(n), 0);
+        listed = n > 0 && ::fsetxattr(fd, kAccessList, list.constData(), size_t(n), 0) == 0;
     } else if (size < 0 && errno == ENODATA) {
-        (void)::fremovexattr(fd, kAccessList);
+        listed = ::fremovexattr(fd, kAccessList) == 0 || errno == ENODATA || errno == EOPNOTSUPP;
     }
+    // Without its list the file gets no group bits: they would open it to more than the list does.
+    (void)::fchmod(fd, listed ? old.st_mode & 07777 : old.st_mode & 07707);
     struct stat now {};
     return ::fstat(fd, &now) == 0 && now.st_uid == old.st_uid && now.st_gid == old.st_gid;
 }
@@ -180,6 +185,18 @@ std::optional<QByteArray> readAt(int fd, qint64 offset, qint64 size, int& error)
         done += n;
     }
     bytes.resize(done);
+    return bytes;
+}
+
+std::optional<QByteArray> readToEnd(int fd, qint64 offset, qint64 size, int& error) {
+    std::optional<QByteArray> bytes = readAt(fd, offset, size, error);
+    while (bytes && bytes->size() >= size) {
+        constexpr qint64 kMore = 64 * 1024;
+        const std::optional<QByteArray> more = readAt(fd, offset + bytes->size(), kMore, error);
+        if (!more) return std::nullopt;
+        bytes->append(*more);
+        if (more->size() < kMore) break;
+    }
     return bytes;
 }
 

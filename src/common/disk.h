@@ -29,10 +29,12 @@ QString folderFailure(const QString& path, int error);
 
 int openRetried(const char* path, int flags, mode_t mode = 0);
 
-// Gives the new file `fd` the owner of the file `target` (of `old`) where the system lets it be kept,
-// else at least its group; then its mode and its access list, in that order, for the mode's group
-// bits are the list's mask. A disk that keeps no permissions of its own (a memory stick, a network
-// share) may refuse all of it. Returns whether the new file has the old one's owner and group.
+// Gives the new, owner-only file `fd` the owner of the file `target` (of `old`) where the system lets
+// it be kept, else at least its group; then its access list (or takes away one its folder gave it),
+// then its mode: in that order, for the mode's group bits are the list's mask, and so no step leaves
+// the file more open than the original. A disk that keeps no permissions of its own (a memory
+// stick, a network share) may refuse all of it. Returns whether the new file has the old one's owner
+// and group.
 bool keepOwnerAndPermissions(int fd, const QByteArray& target, const struct stat& old);
 
 // 0 or the error number; retried when interrupted. A disk that cannot flush has nothing to flush.
@@ -61,6 +63,9 @@ bool stillLeadsTo(const QByteArray& path, int fd);
 int writeAt(int fd, const QByteArray& bytes, qint64 offset);
 // `size` bytes from `offset`, fewer where the file ends first; nullopt with `error` set.
 std::optional<QByteArray> readAt(int fd, qint64 offset, qint64 size, int& error);
+// From `offset` to the end of the file, which may be longer than the `size` the system told (a file
+// the system makes as it is read tells none); nullopt with `error` set.
+std::optional<QByteArray> readToEnd(int fd, qint64 offset, qint64 size, int& error);
 // Gives the open file the length `size`. 0 or the error number.
 int cut(int fd, qint64 size);
 

@@ -354,7 +354,7 @@ QString writeMarked(Write& w) {
 }  // namespace
 
 std::optional<Write> copyOldContent(const QByteArray& target, int locked, const QByteArray& bytes,
-                                    QString& failure) {
+                                    QString& failure, bool& moved) {
     Write w;
     w.target = target;
     w.bytes = &bytes;
@@ -373,9 +373,10 @@ std::optional<Write> copyOldContent(const QByteArray& target, int locked, const 
         failure = writeFailure(errno);
         return std::nullopt;
     }
-    // Only a hand that ignores the lock renames a file meanwhile; its save is the next one.
+    // Only a hand that ignores the lock renames a file meanwhile: the content was built from
+    // another file.
     if (!sameFile(w.locked, held)) {
-        failure = ui::busyReason();
+        moved = true;
         return std::nullopt;
     }
     // A file marked by a killed write holds a mix: its content is the copy's. A copy that cannot be

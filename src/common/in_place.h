@@ -29,9 +29,11 @@ struct Write {
 };
 
 // Reads the content of the file `target` names, which the caller holds locked (exclusive) as `locked`,
-// and writes the copy of it. Nothing of the file changes here. nullopt with `failure` set.
+// and writes the copy of it. Nothing of the file changes here. nullopt with `failure` set, or with
+// `moved` set where the name no longer leads to the locked file (only a hand that ignores the lock
+// renames it): the caller reads and builds again.
 std::optional<Write> copyOldContent(const QByteArray& target, int locked, const QByteArray& bytes,
-                                    QString& failure);
+                                    QString& failure, bool& moved);
 // Writes the new content over the old, behind the copy and the mark. "" once it is on the disk, else
 // the reason (see whole_file.h for what every name then reads). Closes what copyOldContent opened.
 QString writeNewContent(Write& w);

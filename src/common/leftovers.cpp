@@ -100,6 +100,8 @@ std::vector<SetAsideFile> clearLeftovers(const QStringList& files) {
     std::vector<std::pair<QString, QByteArray>> marked;  // each of `files` as given, and where it lies
     for (const QString& given : files) {
         QByteArray file = QFile::encodeName(given);
+        // A backup is made beside the name as given, also where that name is a link to a file elsewhere.
+        folders[realFolder(folderOf(file))].insert(nameOf(file));
         if (resolveLinks(file) != 0) continue;
         const QByteArray folder = realFolder(folderOf(file));
         folders[folder].insert(nameOf(file));

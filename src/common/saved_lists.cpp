@@ -33,10 +33,16 @@ QString fileName(int n) {
     return ui::programPath(QStringLiteral("data\\%1.txt").arg(n));
 }
 
-textfile::ReadResult read(const QString& path, const textfile::ReadResult& known) {
-    textfile::ReadResult r = textfile::readLines(path, known);
+namespace {
+// A good read, or a missing file, lets the next failure of the file be told again.
+textfile::ReadResult untold(const QString& path, textfile::ReadResult r) {
     if (r.error.isEmpty()) toldFailures().remove(path);
     return r;
+}
+}  // namespace
+
+textfile::ReadResult read(const QString& path, const textfile::ReadResult& known) {
+    return untold(path, textfile::readLines(path, known));
 }
 
 QByteArray encode(const QStringList& entries, bool utf8) {
@@ -93,9 +99,9 @@ std::optional<qsizetype> lineToRemove(const QStringList& lines, int shownIndex, 
     return nearest;
 }
 
-Change removeEntry(const QString& path, int shownIndex, const QString& shownEntry) {
+Change removeEntry(const QString& path, const Read& now, int shownIndex, const QString& shownEntry) {
     Change c{.path = path};
-    const textfile::ReadResult current = read(path);
+    const textfile::ReadResult current = untold(path, textfile::decode(now));
     if (!current.error.isEmpty()) {
         c.error = current.error;
         c.busy = current.busy;
@@ -112,9 +118,15 @@ Change removeEntry(const QString& path, int shownIndex, const QString& shownEntr
     return c;
 }
 
-std::optional<ui::Error> write(const Change& change) {
-    if (!change.write) return std::nullopt;
-    return textfile::writeEncodedFiles({*change.write}).front();
+FileToSave changeInSave(const QString& path, std::function<Change(const Read& now)> make, Change& made,
+                        bool createFolder) {
+    return {path,
+            [make = std::move(make), &made](const Read& now) -> std::optional<QByteArray> {
+                made = make(now);
+                if (!made.error.isEmpty() || !made.write) return std::nullopt;
+                return made.write->bytes;
+            },
+            createFolder};
 }
 
 QStringList writtenEntries(const Change& change) {
@@ -122,9 +134,9 @@ QStringList writtenEntries(const Change& change) {
     return textfile::readEncoded(change.after, change.write->bytes).lines;
 }
 
-Change ListFile::merge(const QString& text) {
+Change ListFile::merge(const Read& now, const QString& text) {
     Change m{.path = path_, .merged = text};
-    const textfile::ReadResult current = read(path_, read_);
+    const textfile::ReadResult current = untold(path_, textfile::decode(now, read_));
     if (!current.error.isEmpty()) {
         read_ = {};
         m.error = current.error;

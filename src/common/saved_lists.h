@@ -4,6 +4,7 @@
 // writes an older copy of a list over entries that another one has just written.
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -48,13 +49,15 @@ struct Change {
     QString merged{};                              // a merge: the text it adds
 };
 
-// The delete of the entry shown at `shownIndex` (-1: none) from the file as it is now. A file that
-// cannot be read is never written. The data folder is not created: without it the lists were never
-// saved there.
-Change removeEntry(const QString& path, int shownIndex, const QString& shownEntry);
+// The delete of the entry shown at `shownIndex` (-1: none) from the file `path` as a save read it
+// (`now`). A file that cannot be read is never written. The data folder is not created: without it
+// the lists were never saved there.
+Change removeEntry(const QString& path, const Read& now, int shownIndex, const QString& shownEntry);
 
-// Writes the change's file, if it has one to write; the failure, or nothing.
-std::optional<ui::Error> write(const Change& change);
+// A change of the list file `path` as one file of a save (saveFiles): `make` makes it from what the
+// file holds, and leaves it in `made`. A change that could not read the file writes nothing.
+FileToSave changeInSave(const QString& path, std::function<Change(const Read& now)> make, Change& made,
+                        bool createFolder);
 
 // The entries the file holds once the change is written, as a read of it gives them.
 QStringList writtenEntries(const Change& change);
@@ -66,8 +69,9 @@ public:
     explicit ListFile(QString path = {}) : path_(std::move(path)) {}
     const QString& path() const { return path_; }
 
-    // The merge of `text` (not empty) into the file as it is now. The missing data folder is created.
-    Change merge(const QString& text);
+    // The merge of `text` (not empty) into the file as a save read it (`now`). The missing data folder
+    // is created.
+    Change merge(const Read& now, const QString& text);
     // The change is on disk, or had nothing to write: the entries the file now holds.
     QStringList written(const Change& change);
     // The caller holds exactly the file's entries: those are kept here instead of a second copy.

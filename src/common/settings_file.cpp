@@ -14,10 +14,15 @@
 namespace settings {
 
 namespace {
-// The files the operator has been told of in this run, with the reason told.
+// The files the operator has been told of in this run, with the reason told. A file told busy is
+// kept under the busy reason until it reads, or fails in another way.
 QHash<QString, QString>& toldFailures() {
     static QHash<QString, QString> told;
     return told;
+}
+
+bool toldBusy(const QString& path) {
+    return toldFailures().value(path) == ui::busyReason();
 }
 
 // The lines of a read, with its failure told as readLinesOrReport tells it.
@@ -27,8 +32,11 @@ QStringList reported(const QString& path, const textfile::ReadResult& r, const Q
         toldFailures().remove(path);
         return r.lines;
     }
-    // A file another program held is told each time: it is no lasting state of the file.
+    // A file another program held is told once, and read again, without a wait, by each later window
+    // and action until it reads.
     if (r.busy) {
+        if (toldBusy(path)) return r.lines;
+        toldFailures().insert(path, ui::busyReason());
         const QString again = QStringLiteral("Он будет прочитан снова, когда понадобится.");
         filemsg::reportUnreadable(path, r.error, consequence.isEmpty() ? again : consequence + u' ' + again);
         return r.lines;
@@ -92,7 +100,10 @@ void readMissedAgain() {
 
 QStringList readLinesOrReport(const QString& path, bool* unreadable, textfile::LoneLf lf, bool* busy,
                               const QString& consequence) {
+    std::optional<ui::FileTriesOnly> tries;
+    if (toldBusy(path)) tries.emplace();
     const textfile::ReadResult r = textfile::readLines(path, lf);
+    tries.reset();
     if (unreadable) *unreadable = !r.error.isEmpty();
     if (busy) *busy = r.busy;
     return reported(path, r, consequence);

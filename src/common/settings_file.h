@@ -14,7 +14,8 @@ namespace settings {
 // The lines of a file; a missing file is an ordinary first start and reads as none, a file that is
 // there but cannot be read reads as none and is reported, once in a run for as long as it fails the
 // same way: each window reads the settings files at its load, and the operator was told at the
-// first; a file another program held for longer than the action could wait is told each time.
+// first. So is a file another program held for longer than the action could wait: once told busy, it
+// is only tried, never waited for, by each later read until it reads (or fails in another way).
 // `unreadable` (optional) tells which, and `busy` (optional) whether it was only held so. The message
 // says `consequence` (optional: what the caller takes instead) after the file's name.
 QStringList readLinesOrReport(const QString& path, bool* unreadable = nullptr,

@@ -1,7 +1,5 @@
 #include "common/text_file.h"
 
-#include <QDir>
-#include <QFileInfo>
 #include <QStringDecoder>
 #include <QStringEncoder>
 #include <algorithm>
@@ -192,12 +190,26 @@ ReadResult readLines(const QString& path, LoneLf lf) {
 }
 
 ReadResult readLines(const QString& path, const ReadResult& known, LoneLf lf) {
+    Read now;
+    bool busy = false;
+    QString error;
+    now.bytes = readWholeFile(path, &error, &now.exists, &busy);
+    if (!error.isEmpty())
+        now.failure.emplace(path, error, busy ? ui::Error::Kind::Busy : ui::Error::Kind::Failure);
+    return decode(now, known, lf);
+}
+
+ReadResult decode(const Read& now, const ReadResult& known, LoneLf lf) {
     ReadResult result;
-    const QByteArray bytes = readWholeFile(path, &result.error, &result.exists, &result.busy);
+    result.exists = now.exists;
+    if (now.failure) {
+        result.error = now.failure->reason();
+        result.busy = now.failure->busy();
+    }
     if (!result.exists || !result.error.isEmpty()) return result;
     // Decoding is the dear part of a read; the same bytes give the same lines.
-    if (known.exists && known.error.isEmpty() && bytes == known.bytes) return known;
-    return readBytes(bytes, lf);
+    if (known.exists && known.error.isEmpty() && now.bytes == known.bytes) return known;
+    return readBytes(now.bytes, lf);
 }
 
 ReadResult readBytes(const QByteArray& bytes, LoneLf lf) {
@@ -256,27 +268,12 @@ void writeEncoded(const QString& path, const QByteArray& bytes, WriteOptions opt
 }
 
 std::vector<std::optional<ui::Error>> writeEncodedFiles(const std::vector<EncodedFile>& files) {
-    std::vector<std::optional<ui::Error>> failures(files.size());
     std::vector<WholeFile> whole;
-    std::vector<std::size_t> wholeOf;
-    for (std::size_t i = 0; i < files.size(); ++i) {
-        const QString& path = files[i].path;
-        // A folder that stays missing is named by the write itself.
-        const QString folder = QFileInfo(path).absolutePath();
-        if (files[i].options.createFolder && !QDir(folder).exists()) {
-            if (!QDir().mkpath(folder)) {
-                failures[i].emplace(
-                    path, QStringLiteral("не удалось создать папку «%1»").arg(ui::shownPath(folder)));
-                continue;
-            }
-        }
-        whole.push_back({path, files[i].bytes});
-        wholeOf.push_back(i);
-    }
+    for (const EncodedFile& f : files) whole.push_back({f.path, f.bytes, f.options.createFolder});
     const QStringList reasons = writeWholeFiles(whole);
-    for (std::size_t k = 0; k < whole.size(); ++k)
-        if (!reasons[qsizetype(k)].isEmpty())
-            failures[wholeOf[k]].emplace(whole[k].path, reasons[qsizetype(k)]);
+    std::vector<std::optional<ui::Error>> failures(files.size());
+    for (std::size_t i = 0; i < files.size(); ++i)
+        if (!reasons[qsizetype(i)].isEmpty()) failures[i].emplace(files[i].path, reasons[qsizetype(i)]);
     return failures;
 }
 

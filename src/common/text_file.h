@@ -8,6 +8,7 @@
 #include <optional>
 #include <vector>
 
+#include "common/whole_file.h"
 #include "platform/error.h"
 
 namespace textfile {
@@ -33,6 +34,8 @@ ReadResult readLines(const QString& path, LoneLf lf = LoneLf::InLine);
 // The same, but a file that holds exactly the bytes of `known` (an earlier successful read) gives
 // `known` without being decoded again (`known` was read with the same `lf`).
 ReadResult readLines(const QString& path, const ReadResult& known, LoneLf lf = LoneLf::InLine);
+// The same reading of what a save read of a file (whole_file.h).
+ReadResult decode(const Read& now, const ReadResult& known = {}, LoneLf lf = LoneLf::InLine);
 // The same reading of a file's bytes.
 ReadResult readBytes(const QByteArray& bytes, LoneLf lf = LoneLf::InLine);
 

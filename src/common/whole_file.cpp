@@ -5,12 +5,13 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <algorithm>
 #include <cerrno>
 #include <map>
 #include <memory>
-#include <mutex>
 #include <optional>
 #include <system_error>
 #include <thread>
@@ -20,6 +21,7 @@
 #include "common/in_place.h"
 #include "platform/error.h"
 #include "platform/plain_file.h"
+#include "platform/program_folder.h"
 
 namespace {
 
@@ -38,98 +40,102 @@ QString refusal(const QByteArray& target, const struct stat& old) {
     return {};
 }
 
-// A file locked (exclusive) by this program for a save. Every hold, read and write of the file that
-// the same thread makes meanwhile shares it: a second flock of the same file, even in the same
-// process, would wait for this one. Another thread waits for it as another program does.
-class HeldLock {
-public:
-    HeldLock(ui::Descriptor fd, const struct stat& st)
-        : fd_(std::move(fd)), key_(st.st_dev, st.st_ino), thread_(std::this_thread::get_id()) {}
-    ~HeldLock();
-    HeldLock(const HeldLock&) = delete;
-    HeldLock& operator=(const HeldLock&) = delete;
-    int fd() const { return fd_.get(); }
-    bool heldByThisThread() const { return thread_ == std::this_thread::get_id(); }
-
-private:
-    ui::Descriptor fd_;
-    std::pair<dev_t, ino_t> key_;
-    std::thread::id thread_;
+// The file a save's name leads to, locked (exclusive) for the save, or why not.
+struct Locked {
+    enum class State { Held, Missing, Busy, Failed, AlreadyHeld };
+    State state = State::Missing;
+    ui::Descriptor fd;      // Held: open and locked
+    bool readable = false;  // Held: opened for reading (a file the user may only write is not)
+    struct stat st {};      // Held, Busy, AlreadyHeld: the file
+    int error = 0;          // Failed: the system's error number, or 0 and `refusal`
+    QString refusal;
 };
 
-std::mutex heldMutex;
-std::map<std::pair<dev_t, ino_t>, std::weak_ptr<HeldLock>>& heldLocks() {
-    static std::map<std::pair<dev_t, ino_t>, std::weak_ptr<HeldLock>> held;
-    return held;
-}
-
-HeldLock::~HeldLock() {
-    const std::lock_guard guard(heldMutex);
-    const auto at = heldLocks().find(key_);
-    if (at != heldLocks().end() && at->second.expired()) heldLocks().erase(at);
-}
-
-std::shared_ptr<HeldLock> heldHere(const struct stat& st) {
-    const std::lock_guard guard(heldMutex);
-    const auto at = heldLocks().find({st.st_dev, st.st_ino});
-    std::shared_ptr<HeldLock> held = at == heldLocks().end() ? nullptr : at->second.lock();
-    return held && held->heldByThisThread() ? held : nullptr;
-}
-
-// Locks the file `target` (no link) names for a save, waiting within the action's budget, or shares
-// the lock this program already holds of it. A name that leads to another file once the lock is had
-// (the file replaced, or put aside by a start) is opened again: the save is for the file the name
-// leads to now, and a name that leads nowhere any more is a file to make anew. nullptr for a file
-// that is not there, or with `failure` set.
-std::shared_ptr<HeldLock> lockForSave(const QByteArray& target, QString& failure) {
+// Locks the file `target` (no link) names for a save, waiting within the action's budget. A name that
+// leads to another file once the lock is had (the file replaced, or put aside by a start, meanwhile)
+// is opened again: the save is for the file the name leads to now, and a name that leads nowhere any
+// more is a file to make anew. A file `held` says this save holds already is not locked again: a
+// second lock of it would wait for the first.
+Locked lockForSave(const QByteArray& target, const std::function<bool(const struct stat&)>& held) {
+    using State = Locked::State;
+    Locked l;
     for (int attempt = 0; attempt < 3; ++attempt) {
         int error = 0;
         QString refusal;
         ui::Descriptor fd(ui::openPlainFile(target, O_RDONLY | O_NOFOLLOW, error, refusal));
+        l.readable = fd.isOpen();
         // A file the user may write but not read is locked all the same.
         if (!fd.isOpen() && error == EACCES)
             fd.reset(ui::openPlainFile(target, O_WRONLY | O_NOFOLLOW, error, refusal));
         if (!fd.isOpen()) {
-            if (error == ENOENT || error == ENOTDIR) return nullptr;
-            failure = refusal.isEmpty() ? writeFailure(error) : refusal;
-            return nullptr;
+            l.state = error == ENOENT || error == ENOTDIR ? State::Missing : State::Failed;
+            l.error = error;
+            l.refusal = refusal;
+            return l;
         }
-        struct stat st {};
-        if (::fstat(fd.get(), &st) != 0) {
-            failure = writeFailure(errno);
-            return nullptr;
+        if (::fstat(fd.get(), &l.st) != 0) {
+            l.state = State::Failed;
+            l.error = errno;
+            return l;
         }
-        if (std::shared_ptr<HeldLock> held = heldHere(st)) return held;
+        if (held(l.st)) {
+            l.state = State::AlreadyHeld;
+            return l;
+        }
         if (lockWithin(fd.get(), LOCK_EX) != 0) {
-            failure = ui::busyReason();
-            return nullptr;
+            l.state = State::Busy;
+            return l;
         }
         if (!stillNamed(target, fd.get())) continue;
-        auto held = std::make_shared<HeldLock>(std::move(fd), st);
-        const std::lock_guard guard(heldMutex);
-        heldLocks()[{st.st_dev, st.st_ino}] = held;
-        return held;
+        // Looked at again: a write in place that the lock waited for changed its length.
+        if (::fstat(fd.get(), &l.st) != 0) {
+            l.state = State::Failed;
+            l.error = errno;
+            return l;
+        }
+        l.state = State::Held;
+        l.fd = std::move(fd);
+        return l;
     }
     // A name that keeps changing: another program is at it.
-    failure = ui::busyReason();
-    return nullptr;
+    l.state = State::Busy;
+    return l;
 }
 
 // A new content that replaces the file: written into a file beside it, not yet in its place.
 struct Replacement {
-    QByteArray target;     // the file, as the system names it
     QByteArray temporary;  // the new content's file
-    ui::Descriptor fd;     // open and locked
+    ui::Descriptor fd;     // open and locked: once renamed, the lock of the file under the name
     // The copy that the mark of a killed write in place names, on the file this one replaces.
     std::optional<inplace::MarkedCopy> replacedCopy;
 };
 
-// A save's file between its write aside and the end of its write.
-struct Pending {
-    // The lock of the file the name led to, from before the write aside until after its rename or
-    // write in place (none for a file not there yet).
-    std::shared_ptr<HeldLock> lock;
-    std::variant<Replacement, inplace::Write> write;
+// One file of a save, reached by one or more of the caller's names.
+struct Group {
+    QByteArray target;                // as the system names it, through no link
+    QByteArray missingAt;             // a file not there: where it would be, through no linked folder
+    Locked lock;                      // from before its read until the save ends
+    std::vector<std::size_t> names;   // the caller's files that lead to it, in the caller's order
+    std::optional<QByteArray> bytes;  // the new content its names built, or were given
+    // Its write, from the write aside to the rename or the write in place.
+    std::variant<std::monostate, Replacement, inplace::Write> write;
+    QString failure;
+    bool busy = false;
+    bool moved = false;  // the name no longer leads to the file read: read and build again
+
+    bool exists() const { return missingAt.isEmpty(); }
+    bool sameFile(const struct stat& st) const {
+        return exists() && lock.state != Locked::State::Failed && disk::sameFile(lock.st, st);
+    }
+};
+
+// One of the caller's files.
+struct Job {
+    QString path;
+    const QByteArray* bytes = nullptr;                                             // a whole new content, or
+    const std::function<std::optional<QByteArray>(const Read&)>* build = nullptr;  // one built from it
+    bool createFolder = false;
+    FileReader::Marked marked = FileReader::Marked::ReadsAsItsCopy;
 };
 
 void discard(Replacement& r) {
@@ -138,66 +144,105 @@ void discard(Replacement& r) {
     r.fd.reset();
 }
 
-// Writes aside what a save needs before it touches the file `given` leads to, once it holds that
-// file's lock: the new content into a temporary file beside it, or, for a file written in its own
-// place, a copy of its old content. The temporary file gets the old file's owner, group, mode and
-// access list, or a first file's permissions, before its first byte.
-std::optional<Pending> writeAside(const QString& given, const QByteArray& bytes, QString& failure) {
-    QByteArray target = QFile::encodeName(given);
-    if (const int error = resolveLinks(target)) {
-        failure = ui::systemReason(error);
-        return std::nullopt;
-    }
-    Pending p;
-    p.lock = lockForSave(target, failure);
-    if (!failure.isEmpty()) return std::nullopt;
-    struct stat old {};
-    const bool exists = p.lock != nullptr;
-    if (exists) {
-        if (::fstat(p.lock->fd(), &old) != 0) {
-            failure = writeFailure(errno);
-            return std::nullopt;
+// What the group's file holds, read through its lock, as a reader reads it. `path` is the caller's.
+Read readHeld(const Group& g, const QString& path, FileReader::Marked marked) {
+    using State = Locked::State;
+    Read r;
+    r.exists = g.exists();
+    const Locked& l = g.lock;
+    if (!r.exists) return r;
+    if (l.state == State::Busy) {
+        r.failure.emplace(path, ui::busyReason(), ui::Error::Kind::Busy);
+    } else if (l.state == State::Failed) {
+        r.failure.emplace(path, l.refusal.isEmpty() ? ui::systemReason(l.error) : l.refusal);
+    } else if (!l.readable) {
+        r.failure.emplace(path, ui::systemReason(EACCES));
+    } else {
+        QString error;
+        inplace::Content content = inplace::contentOf(l.fd.get(), l.st, g.target, error);
+        if (content.fd < 0 && marked == FileReader::Marked::AsItLiesWithoutCopy) {
+            error.clear();
+            content = {l.fd.get(), 0, l.st.st_size};
         }
-        failure = refusal(target, old);
-        if (!failure.isEmpty()) return std::nullopt;
+        const ui::Descriptor copy(content.fd != l.fd.get() ? content.fd : -1);
+        int failed = 0;
+        std::optional<QByteArray> bytes;
+        if (error.isEmpty()) bytes = readToEnd(content.fd, content.offset, content.size, failed);
+        if (!error.isEmpty())
+            r.failure.emplace(path, error);
+        else if (!bytes)
+            r.failure.emplace(path, readFailure(failed));
+        else
+            r.bytes = *std::move(bytes);
     }
-    const auto inPlace = [&]() -> std::optional<Pending> {
-        std::optional<inplace::Write> w = inplace::copyOldContent(target, p.lock->fd(), bytes, failure);
-        if (!w) return std::nullopt;
-        p.write = *std::move(w);
-        return std::move(p);
+    return r;
+}
+
+// Writes aside what the group's write needs before it touches the file: the new content into a
+// temporary file beside it, or, for a file written in its own place, a copy of its old content. The
+// temporary file gets the old file's owner, group, mode and access list, or a first file's
+// permissions, before its first byte.
+void writeAside(Group& g, const QString& given, bool createFolder) {
+    const QByteArray& bytes = *g.bytes;
+    const Locked& l = g.lock;
+    if (l.state == Locked::State::Busy) {
+        g.failure = ui::busyReason();
+        g.busy = true;
+        return;
+    }
+    if (l.state == Locked::State::Failed) {
+        g.failure = l.refusal.isEmpty() ? writeFailure(l.error) : l.refusal;
+        return;
+    }
+    struct stat old {};
+    if (g.exists()) {
+        if (::fstat(l.fd.get(), &old) != 0) {
+            g.failure = writeFailure(errno);
+            return;
+        }
+        g.failure = refusal(g.target, old);
+        if (!g.failure.isEmpty()) return;
+    } else if (const QString folder = QFileInfo(given).absolutePath();
+               createFolder && !QDir(folder).exists() && !QDir().mkpath(folder)) {
+        g.failure = QStringLiteral("не удалось создать папку «%1»").arg(ui::shownPath(folder));
+        return;
+    }
+    const auto inPlace = [&] {
+        if (std::optional<inplace::Write> w =
+                inplace::copyOldContent(g.target, l.fd.get(), bytes, g.failure, g.moved))
+            g.write = *std::move(w);
     };
     // A file with several names is written in its own place, so that every name keeps it.
-    if (exists && old.st_nlink > 1) return inPlace();
+    if (g.exists() && old.st_nlink > 1) return inPlace();
     Replacement r;
-    r.target = target;
-    r.fd.reset(makeOwnFile(target, kNewEnding, r.temporary));
+    r.fd.reset(makeOwnFile(g.target, kNewEnding, r.temporary));
     if (!r.fd.isOpen()) {
-        failure = folderFailure(QFile::decodeName(target), errno);
-        return std::nullopt;
+        g.failure = folderFailure(QFile::decodeName(g.target), errno);
+        return;
     }
     // Only an administrator may give a file to another user: a file of someone else's (or of a group
     // this user is not in) that the user may write is written in its own place, so it stays theirs
     // and everyone who could reach it still can.
-    if (exists && !keepOwnerAndPermissions(r.fd.get(), target, old)) {
+    if (g.exists() && !keepOwnerAndPermissions(r.fd.get(), g.target, old)) {
         discard(r);
         return inPlace();
     }
-    if (!exists) (void)::fchmod(r.fd.get(), firstFileMode());
+    if (!g.exists()) (void)::fchmod(r.fd.get(), firstFileMode());
     if (const int error = writeAt(r.fd.get(), bytes, 0)) {
-        failure = writeFailure(error);
+        g.failure = writeFailure(error);
         discard(r);
-        return std::nullopt;
+        return;
     }
-    if (exists) r.replacedCopy = inplace::copyMarkedIn(p.lock->fd(), old, target);
-    p.write = std::move(r);
-    return p;
+    if (g.exists()) r.replacedCopy = inplace::copyMarkedIn(l.fd.get(), old, g.target);
+    g.write = std::move(r);
 }
 
 // Some file systems report a full disk only when the data reaches it: the flush and the close are
-// checked too, and only then does the new file take the old one's place by a rename. Its lock stays
-// on a second descriptor until then.
-QString putInPlace(Replacement& r) {
+// checked too, and only then does the new file take the old one's place by a rename, under the old
+// file's lock, and only while the name still leads to the file the content was built from; a file
+// that was not there is made by a rename that replaces nothing. Its lock stays on a second
+// descriptor, and is the new file's lock once it is renamed.
+void putInPlace(Group& g, Replacement& r) {
     int error = flush(r.fd.get());
     if (!error) {
         const int locked = ::fcntl(r.fd.get(), F_DUPFD_CLOEXEC, 0);
@@ -209,48 +254,217 @@ QString putInPlace(Replacement& r) {
             if (closed != 0 && errno != EINTR) error = errno;
         }
     }
-    while (!error && ::rename(r.temporary.constData(), r.target.constData()) != 0)
-        if (errno != EINTR) error = errno;
-    if (error) {
-        discard(r);
-        return writeFailure(error);
+    if (!error && g.exists() && !stillNamed(g.target, g.lock.fd.get())) {
+        g.moved = true;
+    } else if (!error && g.exists()) {
+        while (::rename(r.temporary.constData(), g.target.constData()) != 0)
+            if (errno != EINTR) {
+                error = errno;
+                break;
+            }
+    } else if (!error) {
+        error = renameNoReplace(r.temporary, g.target);
+        // Another program made the file meanwhile: this content was built from none.
+        if (error == EEXIST) {
+            error = 0;
+            g.moved = true;
+        }
     }
-    r.fd.reset();
-    return {};
+    if (error || g.moved) {
+        discard(r);
+        if (error) g.failure = writeFailure(error);
+    }
 }
 
-QString putInPlace(Pending& p) {
-    if (auto* w = std::get_if<inplace::Write>(&p.write)) return inplace::writeNewContent(*w);
-    return putInPlace(std::get<Replacement>(p.write));
+void putInPlace(Group& g) {
+    if (auto* w = std::get_if<inplace::Write>(&g.write)) g.failure = inplace::writeNewContent(*w);
+    if (auto* r = std::get_if<Replacement>(&g.write)) putInPlace(g, *r);
+}
+
+bool renamed(const Group& g) {
+    const auto* r = std::get_if<Replacement>(&g.write);
+    return r && r->fd.isOpen() && g.failure.isEmpty() && !g.moved;
 }
 
 // Each folder that took a new file by a rename is flushed once, after all its renames. A flush that
 // fails fails every file of that folder: its new content may not outlive a power cut. A file written
 // in its own place was flushed whole where it lies.
-void flushFolders(const std::vector<std::optional<Pending>>& pending, std::vector<QString>& failures) {
-    std::vector<std::pair<std::size_t, QByteArray>> renamed;
+void flushFolders(std::vector<std::unique_ptr<Group>>& groups) {
     std::vector<QByteArray> folders;
-    for (std::size_t i = 0; i < pending.size(); ++i) {
-        const auto* r = pending[i] ? std::get_if<Replacement>(&pending[i]->write) : nullptr;
-        if (!r || !failures[i].isEmpty()) continue;
-        renamed.emplace_back(i, folderOf(r->target));
-        if (std::find(folders.begin(), folders.end(), renamed.back().second) == folders.end())
-            folders.push_back(renamed.back().second);
+    for (const auto& g : groups)
+        if (renamed(*g) && std::find(folders.begin(), folders.end(), folderOf(g->target)) == folders.end())
+            folders.push_back(folderOf(g->target));
+    for (const QByteArray& folder : folders)
+        if (const int error = flushFolder(folder))
+            for (const auto& g : groups)
+                if (renamed(*g) && folderOf(g->target) == folder) g->failure = writeFailure(error);
+}
+
+// Every write aside first (or the old content into its copy), then each put in place: the flushes
+// are the slow part and need not wait for each other, so each file runs on a thread of its own, the
+// first on this one. Then the folders' flushes, and the copies of the files replaced.
+void writeGroups(std::vector<std::unique_ptr<Group>>& groups, const std::vector<Job>& jobs) {
+    std::vector<Group*> open;
+    for (const auto& g : groups) {
+        if (!g->bytes) continue;
+        const bool createFolder =
+            std::any_of(g->names.begin(), g->names.end(), [&](std::size_t i) { return jobs[i].createFolder; });
+        writeAside(*g, jobs[g->names.front()].path, createFolder);
+        if (!std::holds_alternative<std::monostate>(g->write)) open.push_back(g.get());
     }
-    for (const QByteArray& folder : folders) {
-        const int error = flushFolder(folder);
-        if (!error) continue;
-        for (const auto& [i, itsFolder] : renamed)
-            if (itsFolder == folder) failures[i] = writeFailure(error);
+    std::vector<std::thread> threads;
+    for (std::size_t k = 1; k < open.size(); ++k) {
+        try {
+            threads.emplace_back([g = open[k]] { putInPlace(*g); });
+        } catch (const std::system_error&) {
+            // No thread to be had: this file waits its turn here.
+            putInPlace(*open[k]);
+        }
     }
+    if (!open.empty()) putInPlace(*open.front());
+    for (std::thread& t : threads) t.join();
+    flushFolders(groups);
+    // A replaced file's copy goes only once the rename is on the disk.
+    for (const auto& g : groups)
+        if (const auto* r = std::get_if<Replacement>(&g->write); r && renamed(*g) && r->replacedCopy)
+            inplace::removeCopyWithToken(r->replacedCopy->path, r->replacedCopy->token);
+}
+
+// One hold of the files of `names` (indices into `jobs`): each file locked, read, built and written
+// as whole_file.h tells. Fills in the outcome of each name; returns the names whose file changed
+// before its write, to be read and built again.
+std::vector<std::size_t> saveOnce(const std::vector<Job>& jobs, const std::vector<std::size_t>& names,
+                                  std::vector<std::optional<ui::Error>>& outcomes) {
+    struct Name {
+        std::size_t job;
+        QByteArray target;
+        std::optional<struct stat> st;  // the file it leads to, before the lock
+    };
+    std::vector<Name> resolved;
+    std::vector<std::unique_ptr<Group>> groups;
+    for (const std::size_t i : names) {
+        QByteArray target = QFile::encodeName(jobs[i].path);
+        if (const int error = resolveLinks(target)) {
+            auto g = std::make_unique<Group>();
+            g->target = target;
+            g->lock.state = Locked::State::Failed;
+            g->lock.refusal = ui::systemReason(error);
+            g->names.push_back(i);
+            groups.push_back(std::move(g));
+            continue;
+        }
+        struct stat st {};
+        resolved.push_back(
+            {i, target, ::stat(target.constData(), &st) == 0 ? std::optional(st) : std::nullopt});
+    }
+    // In one order for every program, so that two saves of the same files (lists joined crosswise by
+    // hard links, in two program folders) never each hold one the other waits for: the files there
+    // by their devices and inodes, then those not there yet, which no lock is waited for.
+    std::stable_sort(resolved.begin(), resolved.end(), [](const Name& a, const Name& b) {
+        if (a.st.has_value() != b.st.has_value()) return a.st.has_value();
+        return a.st && std::pair(a.st->st_dev, a.st->st_ino) < std::pair(b.st->st_dev, b.st->st_ino);
+    });
+    const auto holding = [&](const struct stat& st) -> Group* {
+        for (const auto& g : groups)
+            if (g->sameFile(st)) return g.get();
+        return nullptr;
+    };
+    const auto joinMissing = [&](const Name& n) {
+        const QByteArray at = realFolder(folderOf(n.target)) + '/' + nameOf(n.target);
+        for (const auto& g : groups)
+            if (g->missingAt == at) return g->names.push_back(n.job);
+        auto g = std::make_unique<Group>();
+        g->target = n.target;
+        g->missingAt = at;
+        g->names.push_back(n.job);
+        groups.push_back(std::move(g));
+    };
+    for (const Name& n : resolved) {
+        if (Group* g = n.st ? holding(*n.st) : nullptr) {
+            g->names.push_back(n.job);
+            continue;
+        }
+        Locked l = lockForSave(n.target, [&](const struct stat& st) { return holding(st) != nullptr; });
+        if (l.state == Locked::State::AlreadyHeld) {
+            holding(l.st)->names.push_back(n.job);
+        } else if (l.state == Locked::State::Missing) {
+            joinMissing(n);
+        } else {
+            auto g = std::make_unique<Group>();
+            g->target = n.target;
+            g->lock = std::move(l);
+            g->names.push_back(n.job);
+            groups.push_back(std::move(g));
+        }
+    }
+    // Each name's content is built in the caller's order, each from what the one before it on the
+    // same file built, or from what the file holds.
+    std::vector<std::pair<std::size_t, Group*>> order;
+    for (const auto& g : groups) {
+        std::sort(g->names.begin(), g->names.end());
+        for (const std::size_t i : g->names) order.emplace_back(i, g.get());
+    }
+    std::sort(order.begin(), order.end());
+    std::map<Group*, Read> held;
+    for (const auto& [i, g] : order) {
+        const Job& job = jobs[i];
+        if (job.bytes) {
+            g->bytes = *job.bytes;
+            continue;
+        }
+        Read now;
+        if (g->bytes) {
+            now.exists = true;
+            now.bytes = *g->bytes;
+        } else {
+            if (!held.count(g)) held[g] = readHeld(*g, job.path, job.marked);
+            now = held[g];
+            if (now.failure) now.failure.emplace(job.path, now.failure->reason(), now.failure->kind());
+        }
+        try {
+            if (std::optional<QByteArray> built = (*job.build)(now)) g->bytes = *std::move(built);
+        } catch (const ui::Error& e) {
+            outcomes[i] = e;
+        }
+    }
+    writeGroups(groups, jobs);
+    std::vector<std::size_t> again;
+    for (const auto& g : groups)
+        for (const std::size_t i : g->names) {
+            if (g->moved) {
+                outcomes[i].reset();
+                again.push_back(i);
+            } else if (!outcomes[i] && !g->failure.isEmpty()) {
+                outcomes[i].emplace(jobs[i].path, g->failure,
+                                    g->busy ? ui::Error::Kind::Busy : ui::Error::Kind::Failure);
+            }
+        }
+    std::sort(again.begin(), again.end());
+    return again;
+    // Each file's lock goes with its group, now that every write is done.
+}
+
+// Saves the files of `jobs`, holding each hold as saveOnce does, again for the files another
+// program made or replaced before their write, a few times at most: such a file is then busy.
+std::vector<std::optional<ui::Error>> save(const std::vector<Job>& jobs) {
+    std::vector<std::optional<ui::Error>> outcomes(jobs.size());
+    std::vector<std::size_t> names(jobs.size());
+    for (std::size_t i = 0; i < names.size(); ++i) names[i] = i;
+    constexpr int kHolds = 8;
+    for (int hold = 0; hold < kHolds && !names.empty(); ++hold) names = saveOnce(jobs, names, outcomes);
+    for (const std::size_t i : names)
+        outcomes[i].emplace(jobs[i].path, ui::busyReason(), ui::Error::Kind::Busy);
+    return outcomes;
 }
 
 }  // namespace
 
 FileReader::FileReader(const QString& path, Marked marked) {
     const QByteArray name = QFile::encodeName(path);
-    // A file replaced whole while it was being opened, its old self marked and its copy gone with
-    // it, is opened again under its name; a few times at most, for names that keep changing.
+    // A name that leads to another file once the file is locked (replaced whole while this reader
+    // waited for a save of it, or while it opened it, its old self marked and its copy gone with it)
+    // is opened again: the reader reads what the name holds now. A few times at most, for names that
+    // keep changing.
     for (int attempt = 0; attempt < 3; ++attempt) {
         if (attempt > 0) {
             source_.reset();
@@ -258,11 +472,12 @@ FileReader::FileReader(const QString& path, Marked marked) {
             error_.clear();
             busy_ = false;
         }
-        if (!open(name, marked) || !fd_.isOpen() || error_.isEmpty() || stillLeadsTo(name, fd_.get())) return;
+        open(name, marked);
+        if (!fd_.isOpen() || stillLeadsTo(name, fd_.get())) return;
     }
 }
 
-bool FileReader::open(const QByteArray& name, Marked marked) {
+void FileReader::open(const QByteArray& name, Marked marked) {
     int error = 0;
     fd_.reset(ui::openPlainFile(name, O_RDONLY, error, error_));
     if (!fd_.isOpen()) {
@@ -271,15 +486,14 @@ bool FileReader::open(const QByteArray& name, Marked marked) {
             exists_ = false;
         else if (error)
             error_ = ui::systemReason(error);
-        return false;
+        return;
     }
-    // A save holds the file from the read its content is built from to the end of its write; this
-    // program's own save shares its lock with its reads. The file is looked at again once locked: a
-    // write in place that the lock waited for changed its length.
+    // A save holds the file from the read its content is built from to the end of its write. The file
+    // is looked at again once locked: a write in place that the lock waited for changed its length.
     struct stat st {};
     if (::fstat(fd_.get(), &st) != 0) {
         error_ = readFailure(errno);
-    } else if (!heldHere(st) && lockWithin(fd_.get(), LOCK_SH) != 0) {
+    } else if (lockWithin(fd_.get(), LOCK_SH) != 0) {
         error_ = ui::busyReason();
         busy_ = true;
     } else if (::fstat(fd_.get(), &st) != 0) {
@@ -295,7 +509,6 @@ bool FileReader::open(const QByteArray& name, Marked marked) {
         at_ = content.offset;
         size_ = content.size;
     }
-    return true;
 }
 
 FileReader::~FileReader() = default;
@@ -347,124 +560,23 @@ QByteArray readWholeFile(const QString& path, QString* error, bool* exists, bool
     return readWhole(file, error, exists, busy);
 }
 
-FileHold::FileHold(const QStringList& paths) {
-    std::vector<std::pair<std::pair<dev_t, ino_t>, QByteArray>> files;
-    for (const QString& path : paths) {
-        QByteArray target = QFile::encodeName(path);
-        struct stat st {};
-        if (resolveLinks(target) == 0 && ::stat(target.constData(), &st) == 0)
-            files.push_back({{st.st_dev, st.st_ino}, target});
-    }
-    // In one order for every program, so that two saves of the same files never each hold one the
-    // other waits for.
-    std::sort(files.begin(), files.end());
-    for (const auto& [id, target] : files) {
-        QString failure;
-        if (std::shared_ptr<HeldLock> lock = lockForSave(target, failure)) locks_.push_back(std::move(lock));
-    }
-}
-
-FileHold::~FileHold() = default;
-
-QByteArray readFileToKeep(const QString& path, QString* error) {
-    FileReader file(path, FileReader::Marked::AsItLiesWithoutCopy);
-    return readWhole(file, error, nullptr);
-}
-
 QString writeWholeFile(const QString& path, const QByteArray& bytes) {
     return writeWholeFiles({{path, bytes}}).front();
 }
 
-namespace {
-
-// The device and inode of the file a name leads to, or nullopt for one that is not there yet.
-using Identity = std::optional<std::pair<dev_t, ino_t>>;
-
-Identity fileOf(const QString& path) {
-    struct stat st {};
-    if (::stat(QFile::encodeName(path).constData(), &st) != 0) return std::nullopt;
-    return std::pair(st.st_dev, st.st_ino);
-}
-
-// One batch of files, each a different file (`identity` gives each one's): written side by side.
-// Their locks are taken in the order of the files' devices and inodes, so that two programs saving
-// the same files through other names (lists joined crosswise by hard links) never each hold one the
-// other waits for.
-void writeBatch(const std::vector<const WholeFile*>& files, const std::vector<Identity>& identity,
-                std::vector<QString>& failures) {
-    std::vector<std::optional<Pending>> pending(files.size());
-    std::vector<std::size_t> order(files.size());
-    for (std::size_t i = 0; i < files.size(); ++i) order[i] = i;
-    // Files not there yet, which nobody can hold, come last.
-    std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
-        if (identity[a].has_value() != identity[b].has_value()) return identity[a].has_value();
-        return identity[a] && *identity[a] < *identity[b];
-    });
-    // Every new content goes into its temporary file (or the old one into its copy) first.
-    for (const std::size_t i : order) pending[i] = writeAside(files[i]->path, files[i]->bytes, failures[i]);
-    // Then each is flushed and put in place of its old file. The flushes are the slow part and need
-    // not wait for each other: each file runs on a thread of its own, the first on this one.
-    const auto putOne = [&](std::size_t i) { failures[i] = putInPlace(*pending[i]); };
-    std::vector<std::size_t> open;
-    for (std::size_t i = 0; i < pending.size(); ++i)
-        if (pending[i]) open.push_back(i);
-    std::vector<std::thread> threads;
-    for (std::size_t k = 1; k < open.size(); ++k) {
-        try {
-            threads.emplace_back(putOne, open[k]);
-        } catch (const std::system_error&) {
-            // No thread to be had: this file waits its turn here.
-            putOne(open[k]);
-        }
-    }
-    if (!open.empty()) putOne(open.front());
-    for (std::thread& t : threads) t.join();
-    flushFolders(pending, failures);
-    // A replaced file's copy goes only once the rename is on the disk.
-    for (std::size_t i = 0; i < pending.size(); ++i)
-        if (auto* r = pending[i] ? std::get_if<Replacement>(&pending[i]->write) : nullptr;
-            r && r->replacedCopy)
-            if (failures[i].isEmpty())
-                inplace::removeCopyWithToken(r->replacedCopy->path, r->replacedCopy->token);
-    // Each file's lock goes with its pending write, now that the write is done.
-}
-
-}  // namespace
-
 QStringList writeWholeFiles(const std::vector<WholeFile>& files) {
-    // One slot for each file: the threads of a batch each write their own.
-    std::vector<QString> failures(files.size());
-    // Two names of one file (lists joined by a hard link) are written one after the other, the later
-    // last, never side by side: the second would wait for the lock the first holds.
-    std::vector<std::vector<std::size_t>> batches;
-    std::vector<std::vector<std::pair<dev_t, ino_t>>> batchFiles;
-    std::vector<Identity> identity(files.size());
-    for (std::size_t i = 0; i < files.size(); ++i) {
-        const Identity& file = identity[i] = fileOf(files[i].path);
-        std::size_t b = 0;
-        if (file)
-            while (b < batches.size() &&
-                   std::find(batchFiles[b].begin(), batchFiles[b].end(), *file) != batchFiles[b].end())
-                ++b;
-        if (b == batches.size()) {
-            batches.emplace_back();
-            batchFiles.emplace_back();
-        }
-        batches[b].push_back(i);
-        if (file) batchFiles[b].push_back(*file);
-    }
-    for (const std::vector<std::size_t>& batch : batches) {
-        std::vector<const WholeFile*> inBatch;
-        std::vector<Identity> identities;
-        for (const std::size_t i : batch) {
-            inBatch.push_back(&files[i]);
-            identities.push_back(identity[i]);
-        }
-        std::vector<QString> batchFailures(batch.size());
-        writeBatch(inBatch, identities, batchFailures);
-        for (std::size_t k = 0; k < batch.size(); ++k) failures[batch[k]] = batchFailures[k];
-    }
-    return QStringList(failures.begin(), failures.end());
+    std::vector<Job> jobs;
+    for (const WholeFile& f : files) jobs.push_back({f.path, &f.bytes, nullptr, f.createFolder});
+    QStringList reasons;
+    for (const std::optional<ui::Error>& outcome : save(jobs))
+        reasons << (outcome ? outcome->reason() : QString());
+    return reasons;
+}
+
+std::vector<std::optional<ui::Error>> saveFiles(const std::vector<FileToSave>& files) {
+    std::vector<Job> jobs;
+    for (const FileToSave& f : files) jobs.push_back({f.path, nullptr, &f.build, f.createFolder, f.marked});
+    return save(jobs);
 }
 
 void setFlushForTests(int (*flush)(int fd)) {

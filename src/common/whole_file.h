@@ -9,15 +9,21 @@
 // ".old"; a copy is "taken of" the file whose device and inode its head holds, and "lies beside" the
 // name in whose folder it lies under that name.
 //
-// One writer of a file at a time. Every save holds its file's lock (exclusive) from the read its new
-// content is built from until its write is done, by either path below, and builds that content from
-// what it read under that lock: a save whose content comes from the file itself (a merge into a list,
-// a delete from it, a re-read of a file that was busy) takes the lock before that read (FileHold),
-// and every write takes it before it writes aside, sharing the hold's where there is one. The lock is
-// on the file the name leads to; a name that leads to another file once the lock is had (replaced,
-// or put aside by a start, meanwhile) is opened again, and one that leads nowhere any more is a file
-// to make anew. A start's put-aside holds the same lock. So no save reported done is lost under
-// another's or moved aside after it.
+// One writer of a file at a time, and a write lands only over the very file its content was built
+// from. A save (saveFiles) first locks (exclusive) every file its names lead to, in the order of the
+// files' devices and inodes, then reads each under that lock, then lets its caller build each new
+// content from what was read, then writes, and lets go of the locks only once every write is done;
+// the file a write replaced by a rename is then the new one, locked from its making. Under the lock
+// the name must still lead to the very file that was read (same device and inode), or still to
+// nothing for a file that was missing, which a rename that replaces nothing makes; where it does not
+// (another program made the file meanwhile), the save reads and builds that file again, within the
+// action's one wait, and only if it cannot is the file named busy. A file the save could not lock
+// within that wait reads as busy and is never written. Two names of one file (a hard link, links to
+// one file, also to one not there yet) are found once, by the save: the file is read once, each
+// name's content is built from what the one before it built, and the file is written once. A save
+// that only replaces a file (writeWholeFiles) keeps the same locks and the same rule. A start's
+// put-aside holds the same lock. So no save reported done is lost under another's or moved aside
+// after it.
 //
 // Nothing the routine makes is more open than its original, not even for a moment: each of its files
 // (a new content, a copy, a backup, a file put aside) is made owner-only, then given its original's
@@ -59,11 +65,10 @@
 // reader, and the files of one save or hold are locked in the order of their devices and inodes; the
 // lock of an unfinished file or a copy is waited for only by its maker, on the file it has just made,
 // and is otherwise only tried, never waited for. Readers take the file's lock shared, so a write never
-// shows them a mix of two contents; a read by the thread that holds the file for a save goes through
-// that hold. The waits of one operator action share about five seconds in all (ui::FileWaitScope); a
-// file still held then is busy (ui::busyReason, told by the failure's kind: FileReader::busy,
-// ui::Error::busy), a passing state that no caller takes for an unreadable file. The clearing never
-// waits: what a running save holds is left for the next start.
+// shows them a mix of two contents; a save reads its files through its own locks. The waits of one operator
+// action share about five seconds in all (ui::FileWaitScope); a file still held then is busy (ui::busyReason,
+// told by the failure's kind: FileReader::busy, ui::Error::busy), a passing state that no caller takes for an
+// unreadable file. The clearing never waits: what a running save holds is left for the next start.
 //
 // A copy goes back into a file only while the file bears the mark that holds the copy's token and
 // the copy is whole (its length and checksum as its head says), checked again once the file's lock
@@ -85,9 +90,10 @@
 #include <QString>
 #include <QStringList>
 #include <functional>
-#include <memory>
+#include <optional>
 #include <vector>
 
+#include "platform/error.h"
 #include "platform/plain_file.h"
 
 // A file opened for reading whole, locked (shared) while it is open. A missing file is no error:
@@ -115,8 +121,8 @@ public:
     qint64 read(char* into, qint64 capacity);
 
 private:
-    // Whether the file was opened; the failures of what follows are in error_.
-    bool open(const QByteArray& name, Marked marked);
+    // Opens and locks the file; the failures are in error_.
+    void open(const QByteArray& name, Marked marked);
     // What the content is read from: the file, or the copy a mark names.
     int sourceFd() const;
 
@@ -134,29 +140,6 @@ private:
 // (optional) whether that was only because another program held it (FileReader::busy).
 QByteArray readWholeFile(const QString& path, QString* error = nullptr, bool* exists = nullptr,
                          bool* busy = nullptr);
-// The content as readers see it, or, where the mark of a killed write in place names a copy that is
-// gone, the bytes as they lie on the disk, mark and all: for the backup of a file that could not be
-// read, which keeps it as it was.
-QByteArray readFileToKeep(const QString& path, QString* error = nullptr);
-
-// A save's hold on the files whose new content it builds from what they hold now (a merge into a list,
-// a delete from it, a re-read of a file that was busy): each file is locked (exclusive) before that
-// read, in the order of the files' devices and inodes, and stays locked until the hold ends, after
-// the write, so no other program's save, clearing or reader comes between the read and the write.
-// Meanwhile this program's own reads and writes of these files go through that lock. A file not
-// there is not held: the save makes it. One another program holds for longer than the action can
-// wait is not held either, and its read then says it is busy. Holds of one file nest.
-class FileHold {
-public:
-    explicit FileHold(const QStringList& paths);
-    ~FileHold();
-    FileHold(const FileHold&) = delete;
-    FileHold& operator=(const FileHold&) = delete;
-
-private:
-    std::vector<std::shared_ptr<void>> locks_;
-};
-
 // Writes `bytes` as the whole new content of `path`, as told above. Returns "" on success, else the
 // reason. After a failure every name reads the old content, except where the new content was already
 // whole on the disk and only a flush after it failed (the folder's after the rename, the file's after
@@ -171,12 +154,37 @@ private:
 struct WholeFile {
     QString path;
     QByteArray bytes;
+    bool createFolder = false;  // a missing parent folder is made first
 };
 
 // Writes each file as writeWholeFile does, their flushes to the disk side by side rather than one
 // after another. A file that fails leaves the others to be written. Returns each file's reason, in
-// order, "" for a file written.
+// order, "" for a file written. Two names of one file take the later one's content.
 [[nodiscard]] QStringList writeWholeFiles(const std::vector<WholeFile>& files);
+
+// What a file holds, as a save read it under its lock.
+struct Read {
+    bool exists = false;  // false: not there, which reads as nothing
+    QByteArray bytes;
+    std::optional<ui::Error> failure;  // it could not be read (its kind tells a busy file)
+};
+
+// A file whose new content a save builds from what the file holds now.
+struct FileToSave {
+    QString path;
+    // The new content, from what the file holds (`now`): nothing leaves the file as it is; a
+    // ui::Error it throws fails this file alone. Called in the caller's order, each file once, and
+    // again only where the file changed before its write (made by another program meanwhile), with
+    // what it holds then. A second name of a file gets what the build of the first one made.
+    std::function<std::optional<QByteArray>(const Read& now)> build;
+    bool createFolder = false;  // a missing parent folder is made before the write
+    // How a file bearing the mark of a killed write in place is read, as FileReader reads it.
+    FileReader::Marked marked = FileReader::Marked::ReadsAsItsCopy;
+};
+
+// Holds, reads, builds and writes the files as told above. Each file's outcome, in the caller's
+// order: nothing for a file written or left as it was, else why not.
+[[nodiscard]] std::vector<std::optional<ui::Error>> saveFiles(const std::vector<FileToSave>& files);
 
 // Tests put a call of their own in the place of the system's fsync, to see every flush and make
 // one fail; nullptr gives back fsync. It may be called from several threads at once.

@@ -2,8 +2,6 @@
 // window.
 #include "main_window/vazed.h"
 
-#include <sys/stat.h>
-
 #include <QDir>
 #include <QFile>
 #include <algorithm>
@@ -46,13 +44,6 @@ QStringList writtenFiles() {
         files << ui::programPath(QString::fromLatin1(name));
     for (int n = 1; n <= 21; ++n) files << savedlists::fileName(n);
     return files;
-}
-
-// The file a name leads to, or nothing for one that is not there.
-std::optional<std::pair<dev_t, ino_t>> identityOf(const QString& path) {
-    struct stat st {};
-    if (::stat(QFile::encodeName(path).constData(), &st) != 0) return std::nullopt;
-    return std::pair(st.st_dev, st.st_ino);
 }
 
 bool holds(const ui::ComboBox& box, const QStringList& entries) {
@@ -214,15 +205,9 @@ QStringList Vazed::currentLastValues() const {
     return lines;
 }
 
-void Vazed::WriteLastValues() {
-    const FileHold hold({ui::programPath(QStringLiteral("2.txt"))});
-    if (const std::optional<textfile::EncodedFile> write = prepareLastValues())
-        textfile::writeEncoded(write->path, write->bytes, write->options);
-}
-
-std::optional<textfile::EncodedFile> Vazed::prepareLastValues() {
+std::optional<QByteArray> Vazed::buildLastValues(const Read& now) {
     const QString file = ui::programPath(QStringLiteral("2.txt"));
-    const textfile::ReadResult current = textfile::readLines(file);
+    const textfile::ReadResult current = textfile::decode(now);
     if (lastValuesBusy_) {
         // Held by another program at the start, so nothing of it was shown: it is read now, and is
         // left as it is while it still cannot be, so that its values never give way to empty boxes.
@@ -241,36 +226,59 @@ std::optional<textfile::EncodedFile> Vazed::prepareLastValues() {
     if (lastValuesUnread_)
         throw ui::Error(file, QStringLiteral("при запуске программы он не прочитался, поэтому "
                                              "оставлен как был"));
-    return textfile::changedFile(file, lines, current);
+    std::optional<textfile::EncodedFile> write = textfile::changedFile(file, lines, current);
+    if (!write) return std::nullopt;
+    return std::move(write->bytes);
 }
 
-// A merge up to its write: the list's number and the change of its file.
+// A merge up to its write: the list's number, the change of its file and what became of it.
 struct Vazed::ListMerge {
     int n;
-    savedlists::Change change;
+    bool emptyBox = false;  // its box was empty when the save came to it: nothing was merged
+    savedlists::Change change{};
+    std::optional<ui::Error> failure{};
 };
 
-void Vazed::MergeSavedValueList(int n) {
-    std::optional<ListMerge> merge = prepareMerge(n);
-    if (!merge) return;
-    if (const std::optional<ui::Error> failure = savedlists::write(merge->change)) throw *failure;
-    finishMerge(*merge);
+bool Vazed::mayMerge(int n) const {
+    const ui::ComboBox& box = this->*savedList(n).combo;
+    if (!box.text().isEmpty()) return true;
+    // The last values that were busy at the start fill, in the same save, every box not changed since.
+    if (!lastValuesBusy_) return false;
+    for (int i = 0; i < 47; ++i)
+        if (kLastValueLines[i] == combo(savedList(n).combo)) return box.text() == lastValuesBusy_->at(i);
+    return false;
 }
 
-std::optional<Vazed::ListMerge> Vazed::prepareMerge(int n) {
-    const ui::ComboBox& box = this->*savedList(n).combo;
-    if (box.text().isEmpty()) return std::nullopt;
-    ListMerge m{n, listFiles_[n - 1].merge(box.text())};
-    if (m.change.error.isEmpty()) return m;
+FileToSave Vazed::mergeInto(ListMerge& merge) {
+    const auto make = [this, &merge](const Read& now) {
+        const QString text = (this->*savedList(merge.n).combo).text();
+        merge.emptyBox = text.isEmpty();
+        if (merge.emptyBox) return savedlists::Change{};
+        return listFiles_[merge.n - 1].merge(now, text);
+    };
+    return savedlists::changeInSave(savedlists::fileName(merge.n), make, merge.change, true);
+}
+
+void Vazed::MergeSavedValueList(int n) {
+    if (!mayMerge(n)) return;
+    ListMerge merge{n};
+    merge.failure = saveFiles({mergeInto(merge)}).front();
+    if (!merge.failure) merge.failure = unreadableMerge(merge.change);
+    if (merge.failure) throw *merge.failure;
+    if (!merge.emptyBox) finishMerge(merge);
+}
+
+std::optional<ui::Error> Vazed::unreadableMerge(const savedlists::Change& change) {
+    if (change.error.isEmpty()) return std::nullopt;
     // A file that cannot be read is left as it is, and named once: a later save that finds it so
     // again says nothing more, nor one after a message that showed the list empty for it. This
     // message is told under its own reason, so that the editor, which shows the list empty, still
     // says so. One that another program held is named at every save it misses.
-    const QString reason = QStringLiteral("файл не читается: %1").arg(m.change.error);
-    const savedlists::Unreadable shownEmpty{m.change.path, m.change.error}, unsaved{m.change.path, reason};
+    const QString reason = QStringLiteral("файл не читается: %1").arg(change.error);
+    const savedlists::Unreadable shownEmpty{change.path, change.error}, unsaved{change.path, reason};
     if (savedlists::told(shownEmpty) || savedlists::told(unsaved)) return std::nullopt;
-    if (!m.change.busy) savedlists::markTold(unsaved);
-    throw ui::Error(m.change.path, reason, m.change.busy ? ui::Error::Kind::Busy : ui::Error::Kind::Failure);
+    if (!change.busy) savedlists::markTold(unsaved);
+    return ui::Error(change.path, reason, change.busy ? ui::Error::Kind::Busy : ui::Error::Kind::Failure);
 }
 
 void Vazed::finishMerge(const ListMerge& m) {
@@ -302,74 +310,50 @@ void Vazed::finishMerge(const ListMerge& m) {
 }
 
 void Vazed::SaveEntryState(const std::function<void()>& between) {
-    // Each step's failure, in the order of the steps: last values, the caller's work, the 21 merges.
-    std::vector<std::optional<ui::Error>> failures(2 + std::size(kMergeOrder));
     // A fault of the program in one step must not cost the other steps their files: the first is
     // kept, and thrown again once everything else is saved and told, for the event dispatch to
     // report.
     std::exception_ptr fault;
-    // Every file whose new content this save builds from what it holds now is held from that read to
-    // the end of its write: another program's save of a shared list can neither come between nor be
-    // lost under this one.
-    QStringList built{ui::programPath(QStringLiteral("2.txt"))};
-    for (int n = 1; n <= savedlists::kListCount; ++n) built << savedlists::fileName(n);
-    std::optional<FileHold> hold;
-    hold.emplace(built);
-    auto guarded = [&failures, &fault](std::size_t at, const std::function<void()>& step) {
+    const auto guarded = [&fault](const std::function<void()>& step) -> std::optional<ui::Error> {
         try {
             step();
         } catch (const ui::Error& e) {
-            failures[at] = e;
+            return e;
         } catch (...) {
             if (!fault) fault = std::current_exception();
         }
+        return std::nullopt;
     };
-    std::optional<textfile::EncodedFile> lastValues;
-    guarded(0, [&] { lastValues = prepareLastValues(); });
-    if (between) guarded(1, between);
-    std::vector<std::optional<ListMerge>> merges(std::size(kMergeOrder));
-    // The changed files are written together, their flushes side by side. Two lists that are one file
-    // (joined by a hard link) go in turns: the later merge starts from what the earlier one wrote, so
-    // that neither value is lost.
-    std::vector<std::size_t> toMerge(merges.size());
-    for (std::size_t i = 0; i < toMerge.size(); ++i) toMerge[i] = i;
-    for (bool firstTurn = true; firstTurn || !toMerge.empty(); firstTurn = false) {
-        std::vector<std::pair<dev_t, ino_t>> merged;
-        std::vector<std::size_t> nextTurn;
-        for (const std::size_t i : toMerge) {
-            if (const std::optional<std::pair<dev_t, ino_t>> file =
-                    identityOf(savedlists::fileName(kMergeOrder[i]))) {
-                if (std::find(merged.begin(), merged.end(), *file) != merged.end()) {
-                    nextTurn.push_back(i);
-                    continue;
-                }
-                merged.push_back(*file);
-            }
-            guarded(2 + i, [&] { merges[i] = prepareMerge(kMergeOrder[i]); });
-        }
-        std::vector<textfile::EncodedFile> writes;
-        std::vector<std::size_t> writers;
-        if (firstTurn && lastValues) {
-            writes.push_back(*lastValues);
-            writers.push_back(0);
-        }
-        for (const std::size_t i : toMerge) {
-            if (!merges[i] || !merges[i]->change.write) continue;
-            writes.push_back(*merges[i]->change.write);
-            writers.push_back(2 + i);
-        }
-        const std::vector<std::optional<ui::Error>> writeFailures = textfile::writeEncodedFiles(writes);
-        for (std::size_t k = 0; k < writers.size(); ++k)
-            if (writeFailures[k]) failures[writers[k]] = writeFailures[k];
-        toMerge = std::move(nextTurn);
-    }
-    hold.reset();
-
-    for (std::size_t i = 0; i < merges.size(); ++i)
-        if (merges[i] && !failures[2 + i]) guarded(2 + i, [&] { finishMerge(*merges[i]); });
+    // The last values and the merges are one save: each file is held from the read its new content is
+    // built from to the end of its write, so another program's save of a shared list can neither come
+    // between nor be lost under this one; two lists that are one file take their values in turns. A
+    // list whose box stays empty is not touched.
+    std::vector<FileToSave> files{
+        {ui::programPath(QStringLiteral("2.txt")), [this](const Read& now) { return buildLastValues(now); }}};
+    std::vector<ListMerge> merges;
+    merges.reserve(std::size(kMergeOrder));
+    for (const int n : kMergeOrder)
+        if (mayMerge(n)) files.push_back(mergeInto(merges.emplace_back(ListMerge{n})));
+    for (FileToSave& f : files)
+        f.build = [build = std::move(f.build), &guarded](const Read& now) {
+            std::optional<QByteArray> bytes;
+            if (const std::optional<ui::Error> failure = guarded([&] { bytes = build(now); })) throw *failure;
+            return bytes;
+        };
+    const std::vector<std::optional<ui::Error>> saved = saveFiles(files);
+    // The caller's work between the two steps needs none of these files held.
+    const std::optional<ui::Error> betweenFailure = between ? guarded(between) : std::nullopt;
     std::vector<ui::Error> failed;
-    for (const std::optional<ui::Error>& f : failures)
+    for (const std::optional<ui::Error>& f : {saved.front(), betweenFailure})
         if (f) failed.push_back(*f);
+    for (std::size_t i = 0; i < merges.size(); ++i) {
+        ListMerge& m = merges[i];
+        m.failure = saved[1 + i];
+        if (!m.failure) m.failure = unreadableMerge(m.change);
+        if (!m.failure && m.change.error.isEmpty() && !m.emptyBox)
+            m.failure = guarded([&] { finishMerge(m); });
+        if (m.failure) failed.push_back(*m.failure);
+    }
     filemsg::reportUnsaved(failed);
     if (fault) std::rethrow_exception(fault);
 }

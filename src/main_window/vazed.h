@@ -13,7 +13,8 @@
 
 namespace savedlists {
 class ListFile;
-}
+struct Change;
+}  // namespace savedlists
 
 namespace velmox {
 
@@ -46,7 +47,6 @@ public:
     void ExportLayoutWorkbook();
     void LoadSavedValueLists();
     void MergeSavedValueList(int n);
-    void WriteLastValues();
     void ReadLastValues();
     // Whether the start-up found a usable layout workbook; without one the close writes nothing.
     bool layoutLoaded() const { return layoutLoaded_; }
@@ -168,11 +168,17 @@ protected:
 private:
     void buildControls();
     void bindHandlers();
-    // MergeSavedValueList in two halves around its write, so that a save can write the lists together.
-    // WriteLastValues up to its write.
-    std::optional<textfile::EncodedFile> prepareLastValues();
+    // The last values' new content, from "2.txt" as the save read it (`now`); nothing where the file
+    // holds them already.
+    std::optional<QByteArray> buildLastValues(const Read& now);
+    // The merge of one saved value list in two halves around its write, so that a save can write the
+    // lists together: the file's part of the save, which leaves its change in `merge`, and the refill.
     struct ListMerge;
-    std::optional<ListMerge> prepareMerge(int n);
+    // Whether the save merges into list `n`: its box holds a text, or may take one from the last values.
+    bool mayMerge(int n) const;
+    FileToSave mergeInto(ListMerge& merge);
+    // The failure of a merge whose file could not be read, where the operator is to be told of it.
+    static std::optional<ui::Error> unreadableMerge(const savedlists::Change& change);
     void finishMerge(const ListMerge& merge);
 
     std::unique_ptr<ui::InstanceLock> instanceLock_;

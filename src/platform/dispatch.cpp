@@ -1,6 +1,7 @@
 #include "platform/dispatch.h"
 
 #include <QApplication>
+#include <QEvent>
 #include <QPointer>
 #include <QSet>
 #include <QStringList>
@@ -130,8 +131,38 @@ void dispatchEvent(const std::function<void()>& handler) {
     showGathered(failures, opened);
 }
 
+namespace {
+// Every press of a mouse button, key or wheel in any window starts an action, whether or not a
+// handler takes it: a click in a table, a key in a dialog.
+class ActionStarts : public QObject {
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        switch (event->type()) {
+            case QEvent::MouseButtonPress:
+            case QEvent::MouseButtonDblClick:
+            case QEvent::KeyPress:
+            case QEvent::Wheel:
+                if (action().depth == 0 && watched->isWidgetType()) dispatchEvent([] {});
+                break;
+            default:
+                break;
+        }
+        return false;
+    }
+};
+}  // namespace
+
 void atEachActionStart(const std::function<void()>& step) {
     startSteps().push_back(step);
+    static const bool filtered = [] {
+        QCoreApplication* app = QCoreApplication::instance();
+        if (!app) return false;
+        auto* filter = new ActionStarts;
+        filter->setParent(app);
+        app->installEventFilter(filter);
+        return true;
+    }();
+    (void)filtered;
 }
 
 bool gatherInAction(const QString& summary, const QString& details) {

@@ -14,8 +14,9 @@ namespace ui {
 void dispatchEvent(const std::function<void()>& handler);
 
 // Runs `step` at the start of every operator action from now on, as part of the action and before its
-// handler: for what waits for the operator's next action. A failure of a step is reported as a
-// handler's is, and the handler runs all the same.
+// handler: for what waits for the operator's next action. A press of a mouse button, a key or the
+// wheel in any window is an action too, whether or not a handler takes it. A failure of a step is
+// reported as a handler's is, and the handler runs all the same.
 void atEachActionStart(const std::function<void()>& step);
 
 // One action, one box: the failure messages of an action are shown together once it ends. True when

@@ -21,6 +21,7 @@ public:
     // The file's path as given; empty when the failure concerns no file.
     const QString& file() const { return file_; }
     const QString& reason() const { return reason_; }
+    Kind kind() const { return kind_; }
     bool busy() const { return kind_ == Kind::Busy; }
 
 private:

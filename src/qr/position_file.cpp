@@ -28,11 +28,12 @@ QStringList readPositionFile(const QString& path, bool* busy) {
     const textfile::ReadResult file = textfile::readLines(path, textfile::LoneLf::EndsLine);
     if (busy) *busy = file.busy;
     const QString consequence = QStringLiteral("Вместо неверных строк взято обычное место картинки.");
-    // A held file passes: nothing of it is wrong, and it is left as it is.
+    // A held file passes: nothing of it is wrong. Its place is written at the close only if the
+    // picture is moved meanwhile.
     if (file.busy)
         filemsg::reportUnreadable(path, file.error,
-                                  QStringLiteral("Он занят другой программой; картинка пока стоит на обычном "
-                                                 "месте, а файл оставлен как есть."));
+                                  QStringLiteral("Картинка пока стоит на обычном месте; если её передвинуть, "
+                                                 "это место будет записано в файл при закрытии QR."));
     else if (!file.error.isEmpty())
         filemsg::reportUnreadable(path, file.error, QStringLiteral("Взято обычное место картинки."));
     // What a file that is there and read holds in place of the four numbers.

@@ -91,15 +91,12 @@ QString nextBackupName(const QString& path) {
     return backupName(path, n);
 }
 
-// Copied, not moved: the unreadable original stays in place until the new base is safely renamed
-// over it, and the copy is written whole or not at all, so a full disk cannot leave a cut-off backup
-// beside a base that was then replaced. Every backup is kept: the copy takes the first free name. It
-// holds the students' names as the base does, and may be read by those who may read the base. The
-// name it went to.
-QString keepBackup(const QString& path) {
-    QString unreadable;
-    const QByteArray bytes = readFileToKeep(path, &unreadable);
-    if (!unreadable.isEmpty()) throw ui::Error(path, unreadable);
+// Copied, not moved: the unreadable original (its `bytes`, as they lie) stays in place until the new
+// base is safely renamed over it, and the copy is written whole or not at all, so a full disk cannot
+// leave a cut-off backup beside a base that was then replaced. Every backup is kept: the copy takes
+// the first free name. It holds the students' names as the base does, and may be read by those who
+// may read the base. The name it went to.
+QString keepBackup(const QString& path, const QByteArray& bytes) {
     QString backup;
     const QString failure =
         writeNewWholeFile([&](int n) { return backupName(path, n); }, bytes, backup, path);
@@ -301,25 +298,38 @@ void BazaVazed::Image1_Click() {
     if (baseBusy_) return;
     Spreadsheet1.commitEdit();
     const QString path = Text3.text();
-    try {
-        // Held from the read of the base its backup keeps to the end of the save that replaces it, so
-        // the backup is the very file replaced.
-        const FileHold hold({path});
-        // Once kept, the original is not copied again, also when the save itself then fails.
-        if (keepUnreadableOriginal_ && QFile::exists(path)) {
-            const QString backup = keepBackup(path);
-            // The name told at the load was taken since.
-            if (backup != toldBackup_)
-                ui::showError(QStringLiteral("Прежний файл «%1» оставлен рядом под именем %2, а не %3: то "
-                                             "имя уже занято.")
-                                  .arg(ui::shownPath(path), QFileInfo(backup).fileName(),
-                                       QFileInfo(toldBackup_).fileName()));
+    if (!keepUnreadableOriginal_) {
+        try {
+            Spreadsheet1.exportWorkbook(path);
+        } catch (const ui::Error& e) {
+            ui::showError(kSaveFailed, QString::fromUtf8(e.what()));
         }
-        keepUnreadableOriginal_ = false;
-        Spreadsheet1.exportWorkbook(path);
-    } catch (const ui::Error& e) {
-        ui::showError(kSaveFailed, QString::fromUtf8(e.what()));
+        return;
     }
+    // Held from the read of the base its backup keeps to the end of the save that replaces it, so the
+    // backup is the very file replaced.
+    const std::optional<ui::Error> failure =
+        saveFiles({{path,
+                    [&](const Read& now) -> std::optional<QByteArray> {
+                        // Once kept, the original is not copied again, also when the save itself then
+                        // fails.
+                        if (keepUnreadableOriginal_ && now.exists) {
+                            if (now.failure) throw *now.failure;
+                            const QString backup = keepBackup(path, now.bytes);
+                            // The name told at the load was taken since.
+                            if (backup != toldBackup_)
+                                ui::showError(
+                                    QStringLiteral("Прежний файл «%1» оставлен рядом под именем %2, а не "
+                                                   "%3: то имя уже занято.")
+                                        .arg(ui::shownPath(path), QFileInfo(backup).fileName(),
+                                             QFileInfo(toldBackup_).fileName()));
+                        }
+                        keepUnreadableOriginal_ = false;
+                        return Spreadsheet1.workbook().toBytes();
+                    },
+                    false, FileReader::Marked::AsItLiesWithoutCopy}})
+            .front();
+    if (failure) ui::showError(kSaveFailed, QString::fromUtf8(failure->what()));
 }
 
 void BazaVazed::Image4_Click() {

@@ -77,12 +77,14 @@ void Edit::deleteEntries(int n) {
     ui::ListBox& list = this->*valueList(n).list;
     // Held from the read the delete starts from to the end of its write, so that a value another
     // program saves meanwhile is never written away.
-    std::optional<FileHold> hold;
-    hold.emplace(QStringList{savedlists::fileName(n)});
-    const savedlists::Change change =
-        savedlists::removeEntry(savedlists::fileName(n), list.listIndex(), list.text());
+    const QString path = savedlists::fileName(n);
+    savedlists::Change change;
+    const auto remove = [&](const Read& now) {
+        return savedlists::removeEntry(path, now, list.listIndex(), list.text());
+    };
+    const std::optional<ui::Error> failure =
+        saveFiles({savedlists::changeInSave(path, remove, change, false)}).front();
     if (change.busy) {
-        hold.reset();
         // Another program holds the file for the moment: the list stays as shown, and the same click
         // deletes once the file is free.
         filemsg::reportUnreadable(change.path, change.error,
@@ -90,14 +92,11 @@ void Edit::deleteEntries(int n) {
         return;
     }
     if (!change.error.isEmpty()) {
-        hold.reset();
         // Nothing of the file can be shown, and it is never written: its entries may still be mended.
         list.clear();
         savedlists::reportUnreadable({{change.path, change.error, change.busy}});
         return;
     }
-    const std::optional<ui::Error> failure = savedlists::write(change);
-    hold.reset();
     list.clear();
     if (!failure) {
         list.addItems(savedlists::writtenEntries(change));

@@ -68,10 +68,11 @@ TEST(OneWriter, TwoProgramsMergingIntoOneSharedListBothKeepTheirValues) {
             return startProgram([=] {
                 // The reader's lock is its own: a forked copy of its descriptor would share it.
                 ::close(reader);
-                const FileHold hold({list});
                 savedlists::ListFile file(list);
-                const savedlists::Change change = file.merge(value);
-                return change.error.isEmpty() && !savedlists::write(change);
+                savedlists::Change change;
+                const auto merge = [&](const Read& now) { return file.merge(now, value); };
+                return !saveFiles({savedlists::changeInSave(list, merge, change, true)}).front() &&
+                       change.error.isEmpty();
             });
         };
         const pid_t fromX = save(x, "FROMX"), fromY = save(y, "FROMY");

@@ -58,6 +58,14 @@ protected:
     ui::ScriptedServices* services = nullptr;
 };
 
+// A change of the list file, made and written by one save as the windows make it; nothing, or the
+// write's failure.
+std::optional<ui::Error> saveChange(const QString& path,
+                                    const std::function<savedlists::Change(const Read&)>& make,
+                                    savedlists::Change& change, bool createFolder) {
+    return saveFiles({savedlists::changeInSave(path, make, change, createFolder)}).front();
+}
+
 TEST_F(SavedListsTest, TheFileNameIsDataNInTheProgramFolder) {
     EXPECT_EQ(savedlists::fileName(13), folder.file("data\\13.txt"));
 }
@@ -123,9 +131,13 @@ TEST_F(SavedListsTest, ADeleteStartsFromTheFileAsItIsNow) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         put(c.file);
-        const savedlists::Change change =
-            savedlists::removeEntry(path(), c.shownIndex, QString::fromUtf8(c.shownEntry));
-        EXPECT_FALSE(savedlists::write(change));
+        savedlists::Change change;
+        EXPECT_FALSE(saveChange(
+            path(),
+            [&](const Read& now) {
+                return savedlists::removeEntry(path(), now, c.shownIndex, QString::fromUtf8(c.shownEntry));
+            },
+            change, false));
         const bool unreadable = c.file == kDamaged || c.file == QByteArray("dir");
         if (c.written) {
             EXPECT_EQ(now().value_or("(no file)").toHex(' '), c.written->toHex(' '));
@@ -144,8 +156,9 @@ TEST_F(SavedListsTest, ADeleteStartsFromTheFileAsItIsNow) {
 
 TEST_F(SavedListsTest, ADeleteNeverCreatesTheDataFolder) {
     ASSERT_TRUE(QDir(folder.file("data")).removeRecursively());
-    const savedlists::Change change = savedlists::removeEntry(path(), -1, {});
-    const std::optional<ui::Error> failure = savedlists::write(change);
+    savedlists::Change change;
+    const std::optional<ui::Error> failure = saveChange(
+        path(), [&](const Read& now) { return savedlists::removeEntry(path(), now, -1, {}); }, change, false);
     ASSERT_TRUE(failure);
     EXPECT_EQ(failure->reason(), QStringLiteral("папка «data» не найдена"));
     EXPECT_FALSE(folder.exists("data"));
@@ -176,8 +189,10 @@ TEST_F(SavedListsTest, AMergeStartsFromTheFileAsItIsNow) {
         SCOPED_TRACE(s.text);
         if (s.someoneWrote) put(*s.someoneWrote);
         const std::optional<QByteArray> before = now();
-        const savedlists::Change change = file.merge(QString::fromUtf8(s.text));
-        EXPECT_FALSE(savedlists::write(change));
+        savedlists::Change change;
+        EXPECT_FALSE(saveChange(
+            path(), [&](const Read& now) { return file.merge(now, QString::fromUtf8(s.text)); }, change,
+            true));
         EXPECT_EQ(change.write.has_value(), s.written.has_value());
         if (s.written) {
             EXPECT_EQ(now().value_or("(no file)").toHex(' '), s.written->toHex(' '));

@@ -136,10 +136,12 @@ TEST_F(PositionFileTest, AFileHeldAtTheStartIsWrittenAtTheCloseOnlyWhereThePictu
         held.reset();
         EXPECT_EQ(boxesOf(w), (QStringList{"2760", "4440", "1575", "1575"}));
         ASSERT_EQ(services->messages.size(), 1u);
-        EXPECT_EQ(services->messages[0].text,
-                  QStringLiteral("Не удалось прочитать файл «qr_tlwh.txt». Он занят другой программой; "
-                                 "картинка пока стоит на обычном месте, а файл оставлен как есть."));
-        EXPECT_TRUE(services->messages[0].all().contains(ui::busyReason()));
+        EXPECT_EQ(
+            services->messages[0].text,
+            QStringLiteral("Не удалось прочитать файл «qr_tlwh.txt». Картинка пока стоит на обычном "
+                           "месте; если её передвинуть, это место будет записано в файл при закрытии QR."));
+        // Why, once: in the details.
+        EXPECT_EQ(services->messages[0].all().count(ui::busyReason()), 1);
         if (moved) w.ScrollBar1.setValue(3000);
         close();
         EXPECT_EQ(positionFile(), moved ? QByteArray("3000\r\n4440\r\n1575\r\n1575\r\n")
