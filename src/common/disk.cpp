@@ -27,6 +27,11 @@ namespace {
 constexpr int kRandomDigits = 7;  // a 32-bit number in base 36
 constexpr char kAccessList[] = "system.posix_acl_access";
 std::atomic<int (*)(int)> flushCall{&::fsync};
+std::atomic<void (*)(int)> permissionStep{nullptr};
+
+void permissionStepTaken(int fd) {
+    if (void (*const step)(int) = permissionStep.load()) step(fd);
+}
 }  // namespace
 
 QString readFailure(int error) {
@@ -63,6 +68,7 @@ bool keepOwnerAndPermissions(int fd, const QByteArray& target, const struct stat
     // group bits would otherwise widen; the mode only then, the same bits and the special ones.
     if (old.st_uid != ::geteuid() || old.st_gid != ::getegid())
         if (::fchown(fd, old.st_uid, old.st_gid) != 0) (void)::fchown(fd, uid_t(-1), old.st_gid);
+    permissionStepTaken(fd);
     const ssize_t size = ::getxattr(target.constData(), kAccessList, nullptr, 0);
     bool listed = size <= 0;
     if (size > 0) {
@@ -72,8 +78,10 @@ bool keepOwnerAndPermissions(int fd, const QByteArray& target, const struct stat
     } else if (size < 0 && errno == ENODATA) {
         listed = ::fremovexattr(fd, kAccessList) == 0 || errno == ENODATA || errno == EOPNOTSUPP;
     }
+    permissionStepTaken(fd);
     // Without its list the file gets no group bits: they would open it to more than the list does.
     (void)::fchmod(fd, listed ? old.st_mode & 07777 : old.st_mode & 07707);
+    permissionStepTaken(fd);
     struct stat now {};
     return ::fstat(fd, &now) == 0 && now.st_uid == old.st_uid && now.st_gid == old.st_gid;
 }
@@ -96,6 +104,10 @@ int flush(int fd) {
 
 void setFlushCall(int (*call)(int fd)) {
     flushCall = call ? call : &::fsync;
+}
+
+void setPermissionStepForTests(void (*step)(int fd)) {
+    permissionStep = step;
 }
 
 int flushFolder(const QByteArray& folder) {

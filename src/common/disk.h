@@ -37,6 +37,9 @@ int openRetried(const char* path, int flags, mode_t mode = 0);
 // and group.
 bool keepOwnerAndPermissions(int fd, const QByteArray& target, const struct stat& old);
 
+// Tests see the new file after each step of keepOwnerAndPermissions; nullptr: nothing is called.
+void setPermissionStepForTests(void (*step)(int fd));
+
 // 0 or the error number; retried when interrupted. A disk that cannot flush has nothing to flush.
 int flush(int fd);
 // Tests put a call of their own in the place of fsync (whole_file.h's setFlushForTests).

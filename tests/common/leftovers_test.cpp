@@ -8,10 +8,12 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <cstdio>
 
 #include "common/leftovers.h"
 #include "common/whole_file.h"
 #include "platform/program_folder.h"
+#include "support/child_process.h"
 #include "support/flushes.h"
 #include "support/program_folder.h"
 
@@ -125,6 +127,32 @@ TEST_F(LeftoversTest, ALinkedFileIsClearedWhereItReallyLies) {
     EXPECT_EQ(entries(folder.file("shared")), (QStringList{"5-other.txt", "5.txt", "6.txt.~000dead.new"}));
     EXPECT_EQ(folder.read("shared/5-other.txt"), QByteArray("list"));
     EXPECT_TRUE(QFileInfo(folder.file("data/5.txt")).isSymLink());
+}
+
+// The student base is a link to a file elsewhere, and the backup of it is killed midway: its
+// unfinished file lies beside the link, named after the backup's first name. The next start clears
+// it there.
+TEST_F(LeftoversTest, AKilledBackupOfALinkedFileIsClearedBesideTheLink) {
+    ProgramFolder elsewhere;
+    elsewhere.write("2.xml", "not a workbook");
+    ASSERT_TRUE(QFile::link(elsewhere.file("2.xml"), folder.file("2.xml")));
+    const QString base = folder.file("2.xml");
+    runInChild([&] {
+        setFlushForTests([](int) -> int {
+            std::fflush(nullptr);
+            ::_exit(0);
+        });
+        QString backup;
+        (void)writeNewWholeFile([&](int n) { return backupName(base, n); }, "not a workbook", backup, base);
+    });
+    ASSERT_EQ(entries(folder.path()).filter(".new").size(), 1)
+        << entries(folder.path()).join(' ').toStdString();
+    ASSERT_TRUE(entries(folder.path()).filter(".new").front().startsWith("2.xml.bak.~"));
+
+    clearLeftovers({base});
+    EXPECT_EQ(entries(folder.path()), QStringList{"2.xml"});
+    EXPECT_EQ(entries(elsewhere.path()), QStringList{"2.xml"});
+    EXPECT_EQ(elsewhere.read("2.xml"), QByteArray("not a workbook"));
 }
 
 }  // namespace

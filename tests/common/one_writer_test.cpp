@@ -12,6 +12,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <atomic>
 #include <chrono>
 #include <functional>
 #include <thread>
@@ -22,22 +23,35 @@
 #include "platform/error.h"
 #include "platform/file_waits.h"
 #include "platform/program_folder.h"
+#include "support/another_program.h"
 #include "support/child_process.h"
+#include "support/flushes.h"
 #include "support/held_file.h"
 #include "support/program_folder.h"
 
 namespace {
 
-// Another program: `body` in a forked copy of this one, running until waitFor.
-pid_t startProgram(const std::function<bool()>& body) {
-    const pid_t pid = ::fork();
-    if (pid == 0) ::_exit(body() ? 0 : 1);
-    return pid;
+ino_t inodeOf(const QString& path) {
+    struct stat st {};
+    return ::stat(QFile::encodeName(path).constData(), &st) == 0 ? st.st_ino : 0;
 }
 
-bool succeeded(pid_t pid) {
-    int status = 0;
-    return ::waitpid(pid, &status, 0) == pid && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+// The content the program reads of a list, as its entries.
+QStringList entriesOf(const QString& path) {
+    return savedlists::read(path).lines;
+}
+
+void expectEntries(const QString& path, const std::vector<const char*>& values) {
+    const QStringList entries = entriesOf(path);
+    EXPECT_EQ(entries.size(), qsizetype(values.size())) << entries.join('|').toStdString();
+    for (const char* value : values) EXPECT_TRUE(entries.contains(QString::fromUtf8(value))) << value;
+}
+
+// A flush of this process that takes its time as `slow` says, as a disk's does.
+std::function<int(int fd)> slowFlushes;  // milliseconds
+int slowFlush(int fd) {
+    if (slowFlushes) std::this_thread::sleep_for(std::chrono::milliseconds(slowFlushes(fd)));
+    return ::fsync(fd);
 }
 
 void link(const QString& from, const QString& to) {
@@ -68,11 +82,7 @@ TEST(OneWriter, TwoProgramsMergingIntoOneSharedListBothKeepTheirValues) {
             return startProgram([=] {
                 // The reader's lock is its own: a forked copy of its descriptor would share it.
                 ::close(reader);
-                savedlists::ListFile file(list);
-                savedlists::Change change;
-                const auto merge = [&](const Read& now) { return file.merge(now, value); };
-                return !saveFiles({savedlists::changeInSave(list, merge, change, true)}).front() &&
-                       change.error.isEmpty();
+                return mergeSaved(list, value);
             });
         };
         const pid_t fromX = save(x, "FROMX"), fromY = save(y, "FROMY");
@@ -159,6 +169,119 @@ TEST(OneWriter, TheRoutinesOwnFilesAreMadeOwnerOnly) {
         ASSERT_EQ(::stat(QFile::encodeName(written).constData(), &backup), 0);
         EXPECT_EQ(backup.st_mode & 07777, 0600u);
     });
+}
+
+// Two program folders whose lists are links to one file not made yet (the first "Блок" on a shared
+// data folder) save at the same instant, each having read that there is no file: one save makes the
+// file by a rename that replaces nothing, the other finds it made, reads it and builds again. Both
+// are done, and the file keeps both values.
+TEST(OneWriter, TwoProgramsMakingOneListNotThereYetBothKeepTheirValues) {
+    ProgramFolder folder;
+    QDir(folder.path()).mkpath("x/data");
+    QDir(folder.path()).mkpath("y/data");
+    QDir(folder.path()).mkpath("shared");
+    const QString shared = folder.file("shared/1.txt");
+    const QString x = folder.file("x/data/1.txt"), y = folder.file("y/data/1.txt");
+    ASSERT_TRUE(QFile::link(shared, x));
+    ASSERT_TRUE(QFile::link(shared, y));
+    const auto save = [&](const QString& list, const char* value, const char* mine, const char* other) {
+        return startProgram([&, list, value, mine, other] {
+            return mergeSaved(list, QString::fromUtf8(value), [&] {
+                // Neither writes before both have read.
+                folder.write(mine, "");
+                waitUntil([&] { return folder.exists(other); });
+            });
+        });
+    };
+    const pid_t fromX = save(x, "FROMX", "read-x", "read-y"), fromY = save(y, "FROMY", "read-y", "read-x");
+    EXPECT_TRUE(succeeded(fromX));
+    EXPECT_TRUE(succeeded(fromY));
+    expectEntries(shared, {"FROMX", "FROMY"});
+}
+
+// Two lists of one program folder are links to one file not made yet: the save finds them one file
+// and writes it once, with both values.
+TEST(OneWriter, TwoNamesOfOneFileNotThereYetAreFoundOnceInOneSave) {
+    ProgramFolder folder;
+    QDir(folder.path()).mkpath("data");
+    ASSERT_TRUE(QFile::link("shared.txt", folder.file("data/1.txt")));
+    ASSERT_TRUE(QFile::link(folder.file("data/shared.txt"), folder.file("data/2.txt")));
+    static std::atomic<int> flushesOfTheFile{0};
+    setFlushForTests([](int fd) {
+        if (flushedName(fd).startsWith("shared.txt.~")) ++flushesOfTheFile;
+        return ::fsync(fd);
+    });
+    savedlists::ListFile one(folder.file("data/1.txt")), two(folder.file("data/2.txt"));
+    savedlists::Change first, second;
+    const auto outcomes =
+        saveFiles({savedlists::changeInSave(
+                       one.path(), [&](const Read& now) { return one.merge(now, "ONE"); }, first, true),
+                   savedlists::changeInSave(
+                       two.path(), [&](const Read& now) { return two.merge(now, "TWO"); }, second, true)});
+    setFlushForTests(nullptr);
+    EXPECT_FALSE(outcomes[0]);
+    EXPECT_FALSE(outcomes[1]);
+    EXPECT_EQ(entriesOf(folder.file("data/shared.txt")), (QStringList{"ONE", "TWO"}));
+    EXPECT_EQ(flushesOfTheFile, 1);
+}
+
+// X's two lists are one file by a link, which Y's list is a link to too. X's save writes the file
+// once and holds it, the file it made included, until the save is done, its folder's flush slow
+// as a real disk's; Y's save, which starts the moment X's file takes the name and is slower still
+// to flush, waits for it and builds on what X wrote. Every value is kept.
+TEST(OneWriter, ListsJoinedByLinksKeepEveryValueWhileAnotherProgramSavesTheFile) {
+    ProgramFolder folder;
+    folder.write("x/data/1.txt", cp1251("Альфа\r\n"));
+    QDir(folder.path()).mkpath("y/data");
+    const QString x1 = folder.file("x/data/1.txt"), x2 = folder.file("x/data/2.txt");
+    ASSERT_TRUE(QFile::link("1.txt", x2));
+    ASSERT_TRUE(QFile::link(x1, folder.file("y/data/1.txt")));
+    const ino_t before = inodeOf(x1);
+    const pid_t fromY = startProgram([&] {
+        if (!waitUntil([&] { return inodeOf(x1) != before; })) return false;
+        slowFlushes = [](int fd) { return flushedName(fd).endsWith('/') ? 0 : 900; };
+        setFlushForTests(&slowFlush);
+        return mergeSaved(folder.file("y/data/1.txt"), "FROMY");
+    });
+    slowFlushes = [](int fd) { return flushedName(fd).endsWith('/') ? 300 : 0; };
+    setFlushForTests(&slowFlush);
+    savedlists::ListFile one(x1), two(x2);
+    savedlists::Change first, second;
+    const auto outcomes =
+        saveFiles({savedlists::changeInSave(
+                       x1, [&](const Read& now) { return one.merge(now, "FROMX1"); }, first, true),
+                   savedlists::changeInSave(
+                       x2, [&](const Read& now) { return two.merge(now, "FROMX2"); }, second, true)});
+    setFlushForTests(nullptr);
+    EXPECT_FALSE(outcomes[0]);
+    EXPECT_FALSE(outcomes[1]);
+    EXPECT_TRUE(succeeded(fromY));
+    expectEntries(x1, {"Альфа", "FROMX1", "FROMX2", "FROMY"});
+}
+
+// A reader of another program holds a list a little longer than the action may wait, and lets go
+// just after the save gave up on it; a third program then saves the list. The file the save could
+// not lock read as busy, and the save never writes it, even where its caller builds a content all
+// the same: the third program's save stays.
+TEST(OneWriter, AFileTheSaveCouldNotLockIsNeverWrittenThoughItsReaderLetsGoMeanwhile) {
+    const ShortFileWaits waits;
+    ProgramFolder folder;
+    folder.write("2.txt", "old\r\n");
+    const QString file = folder.file("2.txt");
+    auto reader = std::make_unique<HeldFile>(file);
+    const ui::FileWaitScope action;
+    const std::optional<ui::Error> outcome = saveFiles({{file,
+                                                         [&](const Read& now) {
+                                                             EXPECT_TRUE(now.failure && now.failure->busy());
+                                                             reader.reset();
+                                                             EXPECT_EQ(writeWholeFile(file, "third\r\n"), "");
+                                                             return std::optional<QByteArray>("mine\r\n");
+                                                         }}})
+                                                 .front();
+    ASSERT_TRUE(outcome);
+    EXPECT_TRUE(outcome->busy());
+    EXPECT_EQ(outcome->file(), file);
+    EXPECT_EQ(folder.read("2.txt"), QByteArray("third\r\n"));
 }
 
 }  // namespace

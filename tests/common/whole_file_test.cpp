@@ -4,22 +4,27 @@
 #include "common/whole_file.h"
 
 #include <fcntl.h>
+#include <grp.h>
 #include <gtest/gtest.h>
 #include <pwd.h>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <sys/xattr.h>
 #include <unistd.h>
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <array>
 #include <atomic>
 #include <cerrno>
+#include <cstdio>
 #include <mutex>
 #include <thread>
 #include <vector>
 
+#include "common/disk.h"
 #include "common/text_file.h"
 #include "platform/error.h"
 #include "platform/file_waits.h"
@@ -288,6 +293,101 @@ TEST_F(WholeFileTest, ARewrittenFileKeepsItsOwnerGroupModeAndAccessList) {
         EXPECT_EQ(after.st_uid, nobody->pw_uid);
     }
     EXPECT_EQ(folder.read("data/1.txt"), QByteArray("new"));
+}
+
+// Whether the user nobody, with the groups the system gives it, can open the file `fd` has open.
+bool nobodyCanRead(int fd) {
+    const struct passwd* nobody = ::getpwnam("nobody");
+    char link[64];
+    std::snprintf(link, sizeof link, "/proc/self/fd/%d", fd);
+    char path[4096];
+    const ssize_t n = ::readlink(link, path, sizeof path - 1);
+    if (!nobody || n <= 0) return true;
+    path[n] = '\0';
+    std::fflush(nullptr);
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        const gid_t group = nobody->pw_gid;
+        if (::setgroups(1, &group) != 0 || ::setgid(group) != 0 || ::setuid(nobody->pw_uid) != 0) ::_exit(2);
+        ::_exit(::open(path, O_RDONLY | O_CLOEXEC) >= 0 ? 0 : 1);
+    }
+    int status = 0;
+    return ::waitpid(pid, &status, 0) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 1;
+}
+
+std::vector<bool> openedAtStep;
+
+// Every step that gives a new file its original's owner, group, access list and mode leaves it no
+// more open than the original, for another user who watches the folder and opens each new file the
+// moment it can: not where the folder's default list would let that user read, nor where the file's
+// own list shuts out a member of its group.
+TEST_F(WholeFileTest, NoStepOfGivingANewFileItsPermissionsLeavesItMoreOpenThanItsOriginal) {
+    const struct passwd* nobody = ::getpwnam("nobody");
+    if (::geteuid() != 0 || !nobody) GTEST_SKIP() << "needs root to look at a file as another user";
+    using E = std::array<quint32, 3>;  // tag, permissions, user or group
+    const auto list = [](std::initializer_list<E> entries) {
+        QByteArray bytes("\x02\0\0\0", 4);
+        for (const E& e : entries) {
+            const quint16 tag = quint16(e[0]), perm = quint16(e[1]);
+            bytes += QByteArray(reinterpret_cast<const char*>(&tag), 2);
+            bytes += QByteArray(reinterpret_cast<const char*>(&perm), 2);
+            bytes += QByteArray(reinterpret_cast<const char*>(&e[2]), 4);
+        }
+        return bytes;
+    };
+    constexpr quint32 kNone = 0xFFFFFFFF;
+    const quint32 user = nobody->pw_uid;
+    struct Case {
+        const char* what;
+        QByteArray folderDefault, fileList;  // "" for none
+        gid_t group;
+    };
+    const Case cases[] = {
+        {"the folder's default list lets the other user read; the file, 640, has no list of its own",
+         list({{0x01, 7, kNone}, {0x02, 4, user}, {0x04, 5, kNone}, {0x10, 5, kNone}, {0x20, 5, kNone}}),
+         {},
+         0},
+        {"the file's own list shuts out a member of its group",
+         {},
+         list({{0x01, 6, kNone}, {0x02, 0, user}, {0x04, 4, kNone}, {0x10, 4, kNone}, {0x20, 0, kNone}}),
+         nobody->pw_gid},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ProgramFolder f;
+        const QByteArray dir = QFile::encodeName(f.path());
+        ASSERT_EQ(::chmod(dir.constData(), 0755), 0);
+        f.write("2.xml", "students");
+        const QByteArray base = QFile::encodeName(f.file("2.xml"));
+        ASSERT_EQ(::chown(base.constData(), 0, c.group), 0);
+        ASSERT_EQ(::chmod(base.constData(), 0640), 0);
+        if (!c.fileList.isEmpty() && ::setxattr(base.constData(), "system.posix_acl_access",
+                                                c.fileList.constData(), size_t(c.fileList.size()), 0) != 0)
+            GTEST_SKIP() << "the disk keeps no access lists";
+        if (!c.folderDefault.isEmpty() &&
+            ::setxattr(dir.constData(), "system.posix_acl_default", c.folderDefault.constData(),
+                       size_t(c.folderDefault.size()), 0) != 0)
+            GTEST_SKIP() << "the disk keeps no access lists";
+        const int original = ::open(base.constData(), O_RDONLY | O_CLOEXEC);
+        ASSERT_FALSE(nobodyCanRead(original)) << "the set-up lets the other user read the original";
+        ::close(original);
+        // A file the user may read tells that the check reaches the folder at all.
+        f.write("open.txt", "");
+        ASSERT_EQ(::chmod(QFile::encodeName(f.file("open.txt")).constData(), 0644), 0);
+        const int probe = ::open(QFile::encodeName(f.file("open.txt")).constData(), O_RDONLY | O_CLOEXEC);
+        const bool reached = nobodyCanRead(probe);
+        ::close(probe);
+        if (!reached) GTEST_SKIP() << "the user nobody cannot reach " << dir.constData();
+
+        openedAtStep.clear();
+        disk::setPermissionStepForTests([](int fd) { openedAtStep.push_back(nobodyCanRead(fd)); });
+        EXPECT_EQ(writeWholeFile(f.file("2.xml"), "new students"), "");
+        disk::setPermissionStepForTests(nullptr);
+        EXPECT_EQ(openedAtStep, std::vector<bool>(3, false));
+        const int written = ::open(base.constData(), O_RDONLY | O_CLOEXEC);
+        EXPECT_FALSE(nobodyCanRead(written));
+        ::close(written);
+    }
 }
 
 // As a user whom permissions bind, in a folder everyone may write: a file of root's that the user

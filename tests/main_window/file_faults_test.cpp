@@ -360,6 +360,11 @@ TEST_F(BusyFileTest, ALastValuesFileBusyAtTheStartIsReadAgainByTheNextSaveAndKee
             QStringList expected = lastValues();
             expected[at] = typed;
             EXPECT_EQ(lines("2.txt"), expected);
+            // A list box that took its value from the file merges it as a typed one would be.
+            for (qsizetype i = 0; i < 47; ++i)
+                if (kLastValueLines[i] == velmox::combo(&Vazed::Combo2)) {
+                    EXPECT_EQ(lines("data\\1.txt"), QStringList{expected[i]});
+                }
         }
         services->messages.clear();
         TearDown();

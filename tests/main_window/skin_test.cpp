@@ -1,6 +1,10 @@
 // The main window's skins: the entry panel's colour, the 27 toolbar pictures and the 29 caption
 // colours, from the skin box.
 #include <QFile>
+#include <QTest>
+#include <QWheelEvent>
+#include <chrono>
+#include <functional>
 #include <optional>
 
 #include "main_window/skinned_fixture.h"
@@ -8,6 +12,8 @@
 #include "student_base/baza_vazed.h"
 #include "student_base/print1.h"
 #include "support/held_file.h"
+#include "value_lists/edit.h"
+#include "workbook/grid_model.h"
 
 using velmox::Vazed;
 
@@ -209,4 +215,102 @@ TEST_F(SkinnedVazedTest, SettingsHeldAtTheLoadAreAppliedByTheFirstActionOnceThey
         TearDown();
         SetUp();
     }
+}
+
+// Skin.txt held by another program while the student base window or the print dialog loads, after
+// the start read it: the window's box says it will be read again. Once it is free, the first click,
+// key or turn of the wheel in that very window reads it, the pointer never crossing the main window,
+// and the window takes the skin; while it is still held, an action there says nothing.
+TEST_F(SkinnedVazedTest, ASettingHeldWhileAWindowLoadsIsReadAgainByAnyActionInThatWindow) {
+    const ShortFileWaits waits;
+    struct Case {
+        const char* what;
+        std::function<void(Vazed&)> open;
+        std::function<void()> act;
+        std::function<QString()> skin;  // the window's skin box
+        std::function<bool()> pictures;
+    };
+    const auto base = [] { return &ui::form<velmox::BazaVazed>(); };
+    const auto dialog = [] { return &ui::form<velmox::Print1>(); };
+    const auto table = [base] { return base()->Spreadsheet1.grid().viewport(); };
+    const Case cases[] = {
+        {"a click in the student base's table",
+         [](Vazed& v) { ui::dispatchEvent([&v] { v.Image4_Click(); }); },
+         [table] { QTest::mouseClick(table(), Qt::LeftButton, {}, QPoint(40, 30)); },
+         [base] { return base()->Text5.text(); }, [base] { return !base()->Image1.picture().isNull(); }},
+        {"the wheel over the student base's table",
+         [](Vazed& v) { ui::dispatchEvent([&v] { v.Image4_Click(); }); },
+         [table] {
+             QWheelEvent wheel(QPointF(40, 30), table()->mapToGlobal(QPointF(40, 30)), {}, QPoint(0, -120),
+                               Qt::NoButton, {}, Qt::NoScrollPhase, false);
+             QCoreApplication::sendEvent(table(), &wheel);
+         },
+         [base] { return base()->Text5.text(); }, [base] { return !base()->Image1.picture().isNull(); }},
+        {"Space in the print dialog", [](Vazed& v) { ui::dispatchEvent([&v] { v.Image201_Click(); }); },
+         [dialog] { QTest::keyClick(dialog()->window(), Qt::Key_Space); },
+         [dialog] { return dialog()->Text1.text(); },
+         [dialog] { return !dialog()->Image1.picture().isNull(); }},
+        {"Return in the print dialog", [](Vazed& v) { ui::dispatchEvent([&v] { v.Image201_Click(); }); },
+         [dialog] { QTest::keyClick(dialog()->window(), Qt::Key_Return); },
+         [dialog] { return dialog()->Text1.text(); },
+         [dialog] { return !dialog()->Image1.picture().isNull(); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        folder.write("data\\Skin.txt", cp1251(QStringLiteral("Темный скин\r\n")));
+        folder.write("2.txt", crlf(lastValues({{1, QStringLiteral("Иванова")}})));
+        Vazed& v = startShown();
+        ASSERT_TRUE(services->messages.empty());
+        std::optional<HeldFile> skin(std::in_place, folder.file("data\\Skin.txt"));
+        c.open(v);
+        ASSERT_EQ(services->messages.size(), 1u);
+        EXPECT_TRUE(services->messages[0].all().contains(QStringLiteral("будет прочитан снова")));
+        EXPECT_FALSE(c.pictures());
+
+        services->messages.clear();
+        c.act();
+        EXPECT_TRUE(services->messages.empty()) << services->messages.front().all().toStdString();
+        EXPECT_FALSE(c.pictures());
+        skin.reset();
+        c.act();
+        EXPECT_TRUE(services->messages.empty()) << services->messages.front().all().toStdString();
+        EXPECT_EQ(c.skin(), QStringLiteral("Темный скин"));
+        EXPECT_TRUE(c.pictures());
+        ui::discardForm<velmox::Print1>();
+        ui::discardForm<velmox::BazaVazed>();
+        TearDown();
+        SetUp();
+    }
+}
+
+// lang.txt held through the start is named once, by the start. The windows loaded while it is still
+// held ("Загрузить данные" loads the student base window, hidden; "Редактировать" the list editor)
+// only try it, without a wait and without a box; the first action once it is free reads it, and
+// every window that missed it takes the language.
+TEST_F(SkinnedVazedTest, ASettingStillHeldIsNamedOnceAndNeitherWaitedForNorNamedByTheNextWindows) {
+    const ShortFileWaits waits;
+    folder.write("data\\lang.txt", "Kaz\r\n");
+    std::optional<HeldFile> lang(std::in_place, folder.file("data\\lang.txt"));
+    Vazed& v = startShown();
+    ASSERT_EQ(services->messages.size(), 1u);
+    EXPECT_TRUE(services->messages[0].all().contains(QStringLiteral("lang.txt")));
+    services->messages.clear();
+    for (const auto& action :
+         std::vector<std::function<void()>>{[&v] { v.Image1_Click(); }, [&v] { v.Image24_Click(); }}) {
+        std::chrono::nanoseconds left{};
+        ui::dispatchEvent([&] {
+            action();
+            left = ui::fileWaitLeft();
+        });
+        // A wait would have spent the whole budget.
+        EXPECT_GT(left, std::chrono::milliseconds(100)) << "the action waited for the held file";
+        EXPECT_TRUE(services->messages.empty()) << services->messages.front().all().toStdString();
+    }
+    lang.reset();
+    ui::dispatchEvent([] {});
+    EXPECT_TRUE(services->messages.empty());
+    EXPECT_EQ(ui::form<velmox::BazaVazed>().Text4.text(), QStringLiteral("Kaz"));
+    EXPECT_EQ(ui::form<velmox::Edit>().Text2.text(), QStringLiteral("Kaz"));
+    ui::discardForm<velmox::BazaVazed>();
+    ui::discardForm<velmox::Edit>();
 }
