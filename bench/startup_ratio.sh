@@ -1,14 +1,16 @@
 #!/usr/bin/env bash
-# Times exec → visible main window for Velmox and for an empty Qt window, in alternation, under a
-# private Xvfb, on a copy of the shipped program folder and on one with 21 lists of 1,000 entries.
-# Prints each one's fastest, median and slowest start, and each median's ratio to the last line's, the
-# empty window's.
+# Times exec → visible main window for Velmox and for two references, in alternation, under a
+# private Xvfb and a private session bus, on a copy of the shipped program folder and on one with 21
+# lists of 1,000 entries: a window of as many controls as the main window, reading no file (the floor
+# Velmox's controls set), and an empty Qt window. Prints each one's fastest, median and slowest
+# start, and each median's ratio to each reference's.
 #   bench/startup_ratio.sh [RUNS]        (after scripts/build.sh or scripts/test.sh)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 runs=${1:-31}
 build=${BUILD_DIR:-build}
-for program in "$build/bench/window_timer" "$build/bench/empty_window" "$build/program/Velmox"; do
+for program in "$build/bench/window_timer" "$build/bench/empty_window" "$build/bench/floor_window" \
+               "$build/program/Velmox"; do
     if [ ! -x "$program" ]; then
         echo "startup_ratio.sh: $program is not built; run scripts/build.sh first" >&2
         exit 1
@@ -32,7 +34,7 @@ if ! read -r -t 30 number <"$work/display" || [ -z "$number" ]; then
 fi
 export DISPLAY=":$number"
 echo "Xvfb on display $DISPLAY"
-echo "(\"ratio to the last\": each median over the empty window's, the last line of each table)"
+echo "(each median's ratio to the floor window's and to the empty window's, the last two lines of each table)"
 
 cp -r "$build/program" "$work/shipped"
 cp -r "$build/program" "$work/lists"
@@ -42,7 +44,14 @@ for n in $(seq 1 21); do
         iconv -f UTF-8 -t CP1251 > "$work/lists/data/$n.txt"
 done
 
+# Under a session bus, as on a desktop: without one the first editable combo box waits a few
+# milliseconds for the accessibility bridge before the window maps, and the empty window after it.
+# The bus daemon's one complaint about the limit of open files it may not raise is left out.
+time_starts() {
+    dbus-run-session -- "$build/bench/window_timer" "$runs" -- "$1" -- "$build/bench/floor_window" \
+        -- "$build/bench/empty_window" 2> >(grep -v "Failed to set fd limit" >&2)
+}
 echo "shipped program folder:"
-"$build/bench/window_timer" "$runs" -- "$work/shipped/Velmox" -- "$build/bench/empty_window"
+time_starts "$work/shipped/Velmox"
 echo "21 saved lists of 1,000 entries:"
-"$build/bench/window_timer" "$runs" -- "$work/lists/Velmox" -- "$build/bench/empty_window"
+time_starts "$work/lists/Velmox"

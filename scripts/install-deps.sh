@@ -25,7 +25,8 @@ program=(
     qt6-translations-l10n
 )
 # The tests and the benchmarks (GoogleTest, Google Benchmark); the tests read printed pages back
-# (poppler-utils); the screenshots and bench/startup_ratio.sh use a private X server; the fuzz
+# (poppler-utils); the screenshots and bench/startup_ratio.sh use a private X server, the latter a
+# private session bus too (dbus-daemon's dbus-run-session); the fuzz
 # targets need clang and its libFuzzer, which Debian 12 ships for its default clang (14) in
 # libclang-rt-14-dev.
 checks=(
@@ -34,6 +35,7 @@ checks=(
     libbenchmark-dev
     poppler-utils
     xvfb
+    dbus-daemon
     x11-utils
     imagemagick
     xauth

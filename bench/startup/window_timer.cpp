@@ -1,7 +1,8 @@
 // Times how long a program takes from exec to its first top-level window being mapped on the X
 // display, for each command given, alternating between them, and prints each one's spread: the
-// fastest, the median and the slowest start, and the ratio of its median to the last command's.
-//   window_timer RUNS -- CMD1 [ARGS] -- CMD2 [ARGS] ...
+// fastest, the median and the slowest start, and the ratio of its median to each reference's, every
+// command after the first being a reference.
+//   window_timer RUNS -- CMD1 [ARGS] -- REF1 [ARGS] [-- REF2 [ARGS] ...]
 #include <xcb/xcb.h>
 
 #include <algorithm>
@@ -104,11 +105,15 @@ int main(int argc, char** argv) {
             }
             times[i].push_back(ms);
         }
-    const double reference = spreadOf(times.back()).median;
     for (size_t i = 0; i < commands.size(); ++i) {
         const Spread s = spreadOf(times[i]);
-        std::printf("%-40s min %7.1f  median %7.1f  max %7.1f ms  median's ratio to the last %.2f\n",
-                    commands[i][0], s.min, s.median, s.max, s.median / reference);
+        std::printf("%-40s min %7.1f  median %7.1f  max %7.1f ms  median's ratio to", commands[i][0], s.min,
+                    s.median, s.max);
+        for (size_t ref = commands.size() > 1 ? 1 : 0; ref < commands.size(); ++ref) {
+            const char* name = std::strrchr(commands[ref][0], '/');
+            std::printf(" %s %.2f", name ? name + 1 : commands[ref][0], s.median / spreadOf(times[ref]).median);
+        }
+        std::printf("\n");
     }
     xcb_disconnect(c);
     return 0;

@@ -5,8 +5,10 @@
 #include <QFontInfo>
 #include <QHash>
 #include <QRawFont>
+#include <atomic>
 #include <cmath>
 #include <map>
+#include <set>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -52,9 +54,20 @@ QFont styled(const QString& family, const FontSpec& f) {
     return q;
 }
 
-// Where a design font is installed but lacks the letters (an old release), its twin shows it.
+// The families the system's font list holds, in lower case, once the preparation listed them.
+std::set<std::string>& listedFamilies() {
+    static std::set<std::string> families;
+    return families;
+}
+std::atomic<bool> familiesListed{false};
+
+// Where a design font is installed but lacks the letters (an old release), its twin shows it. One the
+// font list does not hold takes its twin at once: asking Qt what it would show costs the start more
+// than a list the preparation read anyway.
 QString chooseFamily(const FontSpec& f, const Twin& twin) {
     const QString design = QString::fromUtf16(twin.design);
+    if (familiesListed && !listedFamilies().count(design.toLower().toStdString()))
+        return QString::fromUtf16(twin.installed);
     const QFont asDesigned = styled(design, f);
     const bool installed = QFontInfo(asDesigned).family().compare(design, Qt::CaseInsensitive) == 0;
     return installed && holdsKazakhLetters(asDesigned) ? design : QString::fromUtf16(twin.installed);
@@ -141,6 +154,9 @@ std::vector<std::string> outdoneFontFiles() {
             FcPatternGetString(font, FC_FILE, 0, &file) != FcResultMatch ||
             FcPatternGetCharSet(font, FC_CHARSET, 0, &charset) != FcResultMatch)
             continue;
+        for (int n = 0; FcPatternGetString(font, FC_FAMILY, n, &family) == FcResultMatch; ++n)
+            listedFamilies().insert(QString::fromUtf8(reinterpret_cast<const char*>(family)).toLower().toStdString());
+        FcPatternGetString(font, FC_FAMILY, 0, &family);
         const Face face{reinterpret_cast<const char*>(family), reinterpret_cast<const char*>(style)};
         if (holdsKazakhLetters(charset))
             complete[face] = true;
@@ -148,6 +164,7 @@ std::vector<std::string> outdoneFontFiles() {
             lacking.emplace_back(face, reinterpret_cast<const char*>(file));
     }
     FcFontSetDestroy(fonts);
+    familiesListed = true;
     std::vector<std::string> out;
     for (const auto& [face, file] : lacking)
         if (complete.count(face)) out.push_back(file);
