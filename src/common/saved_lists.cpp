@@ -99,7 +99,7 @@ std::optional<qsizetype> lineToRemove(const QStringList& lines, int shownIndex, 
     return nearest;
 }
 
-Change removeEntry(const QString& path, const Read& now, int shownIndex, const QString& shownEntry) {
+Change removeEntry(const QString& path, const files::Read& now, int shownIndex, const QString& shownEntry) {
     Change c{.path = path};
     const textfile::ReadResult current = untold(path, textfile::decode(now));
     if (!current.error.isEmpty()) {
@@ -118,10 +118,10 @@ Change removeEntry(const QString& path, const Read& now, int shownIndex, const Q
     return c;
 }
 
-FileToSave changeInSave(const QString& path, std::function<Change(const Read& now)> make, Change& made,
+files::FileToSave changeInSave(const QString& path, std::function<Change(const files::Read& now)> make, Change& made,
                         bool createFolder) {
     return {path,
-            [make = std::move(make), &made](const Read& now) -> std::optional<QByteArray> {
+            [make = std::move(make), &made](const files::Read& now) -> std::optional<QByteArray> {
                 made = make(now);
                 if (!made.error.isEmpty() || !made.write) return std::nullopt;
                 return made.write->bytes;
@@ -134,7 +134,7 @@ QStringList writtenEntries(const Change& change) {
     return textfile::readEncoded(change.after, change.write->bytes).lines;
 }
 
-Change ListFile::merge(const Read& now, const QString& text) {
+Change ListFile::merge(const files::Read& now, const QString& text) {
     Change m{.path = path_, .merged = text};
     const textfile::ReadResult current = untold(path_, textfile::decode(now, read_));
     if (!current.error.isEmpty()) {

@@ -52,11 +52,11 @@ struct Change {
 // The delete of the entry shown at `shownIndex` (-1: none) from the file `path` as a save read it
 // (`now`). A file that cannot be read is never written. The data folder is not created: without it
 // the lists were never saved there.
-Change removeEntry(const QString& path, const Read& now, int shownIndex, const QString& shownEntry);
+Change removeEntry(const QString& path, const files::Read& now, int shownIndex, const QString& shownEntry);
 
 // A change of the list file `path` as one file of a save (saveFiles): `make` makes it from what the
 // file holds, and leaves it in `made`. A change that could not read the file writes nothing.
-FileToSave changeInSave(const QString& path, std::function<Change(const Read& now)> make, Change& made,
+files::FileToSave changeInSave(const QString& path, std::function<Change(const files::Read& now)> make, Change& made,
                         bool createFolder);
 
 // The entries the file holds once the change is written, as a read of it gives them.
@@ -71,7 +71,7 @@ public:
 
     // The merge of `text` (not empty) into the file as a save read it (`now`). The missing data folder
     // is created.
-    Change merge(const Read& now, const QString& text);
+    Change merge(const files::Read& now, const QString& text);
     // The change is on disk, or had nothing to write: the entries the file now holds.
     QStringList written(const Change& change);
     // The caller holds exactly the file's entries: those are kept here instead of a second copy.

@@ -8,7 +8,7 @@
 #include "common/file_messages.h"
 #include "platform/dispatch.h"
 #include "platform/error.h"
-#include "platform/file_waits.h"
+#include "files/waits.h"
 #include "platform/paths.h"
 
 namespace settings {
@@ -70,7 +70,7 @@ void readMissedAgain() {
     std::vector<Missed> still;
     QHash<QString, std::optional<QString>> lines;  // by file; nothing: still held
     {
-        const ui::FileTriesOnly tries;
+        const files::FileTriesOnly tries;
         for (const Missed& m : pending) {
             if (lines.contains(m.name)) continue;
             const QString path = ui::programPath(m.name);
@@ -100,7 +100,7 @@ void readMissedAgain() {
 
 QStringList readLinesOrReport(const QString& path, bool* unreadable, textfile::LoneLf lf, bool* busy,
                               const QString& consequence) {
-    std::optional<ui::FileTriesOnly> tries;
+    std::optional<files::FileTriesOnly> tries;
     if (toldBusy(path)) tries.emplace();
     const textfile::ReadResult r = textfile::readLines(path, lf);
     tries.reset();

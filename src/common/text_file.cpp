@@ -7,7 +7,7 @@
 #include <memory>
 #include <optional>
 
-#include "common/whole_file.h"
+#include "files/whole_file.h"
 #include "platform/program_folder.h"
 
 namespace textfile {
@@ -190,16 +190,10 @@ ReadResult readLines(const QString& path, LoneLf lf) {
 }
 
 ReadResult readLines(const QString& path, const ReadResult& known, LoneLf lf) {
-    Read now;
-    bool busy = false;
-    QString error;
-    now.bytes = readWholeFile(path, &error, &now.exists, &busy);
-    if (!error.isEmpty())
-        now.failure.emplace(path, error, busy ? ui::Error::Kind::Busy : ui::Error::Kind::Failure);
-    return decode(now, known, lf);
+    return decode(files::readWholeFile(path), known, lf);
 }
 
-ReadResult decode(const Read& now, const ReadResult& known, LoneLf lf) {
+ReadResult decode(const files::Read& now, const ReadResult& known, LoneLf lf) {
     ReadResult result;
     result.exists = now.exists;
     if (now.failure) {
@@ -267,14 +261,10 @@ void writeEncoded(const QString& path, const QByteArray& bytes, WriteOptions opt
         throw *failure;
 }
 
-std::vector<std::optional<ui::Error>> writeEncodedFiles(const std::vector<EncodedFile>& files) {
-    std::vector<WholeFile> whole;
-    for (const EncodedFile& f : files) whole.push_back({f.path, f.bytes, f.options.createFolder});
-    const QStringList reasons = writeWholeFiles(whole);
-    std::vector<std::optional<ui::Error>> failures(files.size());
-    for (std::size_t i = 0; i < files.size(); ++i)
-        if (!reasons[qsizetype(i)].isEmpty()) failures[i].emplace(files[i].path, reasons[qsizetype(i)]);
-    return failures;
+std::vector<std::optional<ui::Error>> writeEncodedFiles(const std::vector<EncodedFile>& encoded) {
+    std::vector<files::WholeFile> whole;
+    for (const EncodedFile& f : encoded) whole.push_back({f.path, f.bytes, f.options.createFolder});
+    return files::writeWholeFiles(whole);
 }
 
 std::optional<EncodedFile> changedFile(const QString& path, const QStringList& lines,

@@ -8,7 +8,7 @@
 #include <optional>
 #include <vector>
 
-#include "common/whole_file.h"
+#include "files/whole_file.h"
 #include "platform/error.h"
 
 namespace textfile {
@@ -35,7 +35,7 @@ ReadResult readLines(const QString& path, LoneLf lf = LoneLf::InLine);
 // `known` without being decoded again (`known` was read with the same `lf`).
 ReadResult readLines(const QString& path, const ReadResult& known, LoneLf lf = LoneLf::InLine);
 // The same reading of what a save read of a file (whole_file.h).
-ReadResult decode(const Read& now, const ReadResult& known = {}, LoneLf lf = LoneLf::InLine);
+ReadResult decode(const files::Read& now, const ReadResult& known = {}, LoneLf lf = LoneLf::InLine);
 // The same reading of a file's bytes.
 ReadResult readBytes(const QByteArray& bytes, LoneLf lf = LoneLf::InLine);
 
@@ -68,7 +68,7 @@ struct EncodedFile {
 
 // Writes each file as writeEncoded does, their flushes to the disk side by side. A file that fails
 // leaves the others to be written. Returns each file's failure, in order, or nothing for a file written.
-std::vector<std::optional<ui::Error>> writeEncodedFiles(const std::vector<EncodedFile>& files);
+std::vector<std::optional<ui::Error>> writeEncodedFiles(const std::vector<EncodedFile>& encoded);
 
 // The write of `lines` that writeLines would do, or nothing when the file already holds exactly these
 // bytes (`current`, as just read): then no write, no flush, no change of its time.

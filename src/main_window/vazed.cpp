@@ -9,11 +9,11 @@
 #include <optional>
 
 #include "common/file_messages.h"
-#include "common/leftovers.h"
+#include "files/leftovers.h"
 #include "common/saved_lists.h"
 #include "common/settings_file.h"
 #include "common/text_file.h"
-#include "common/whole_file.h"
+#include "files/whole_file.h"
 #include "main_window/vazed_tables.h"
 #include "platform/dispatch.h"
 #include "platform/error.h"
@@ -103,9 +103,9 @@ void Vazed::Form_Load() {
     }
     // Alone in the folder now: whatever a killed save left there belongs to no running save of
     // this program (QR's running save keeps its own file locked, and that is left alone).
-    for (const SetAsideFile& f : clearLeftovers(writtenFiles()))
+    for (const files::SetAsideFile& f : files::clearLeftovers(writtenFiles()))
         filemsg::reportSetAside(f.file, f.backup, f.copies);
-    clearNotedCopies();
+    files::clearNotedCopies();
     FillFontLists();
     Frame2.setVisible(false);
     Text100.setVisible(false);
@@ -205,7 +205,7 @@ QStringList Vazed::currentLastValues() const {
     return lines;
 }
 
-std::optional<QByteArray> Vazed::buildLastValues(const Read& now) {
+std::optional<QByteArray> Vazed::buildLastValues(const files::Read& now) {
     const QString file = ui::programPath(QStringLiteral("2.txt"));
     const textfile::ReadResult current = textfile::decode(now);
     if (lastValuesBusy_) {
@@ -249,8 +249,8 @@ bool Vazed::mayMerge(int n) const {
     return false;
 }
 
-FileToSave Vazed::mergeInto(ListMerge& merge) {
-    const auto make = [this, &merge](const Read& now) {
+files::FileToSave Vazed::mergeInto(ListMerge& merge) {
+    const auto make = [this, &merge](const files::Read& now) {
         const QString text = (this->*savedList(merge.n).combo).text();
         merge.emptyBox = text.isEmpty();
         if (merge.emptyBox) return savedlists::Change{};
@@ -262,7 +262,7 @@ FileToSave Vazed::mergeInto(ListMerge& merge) {
 void Vazed::MergeSavedValueList(int n) {
     if (!mayMerge(n)) return;
     ListMerge merge{n};
-    merge.failure = saveFiles({mergeInto(merge)}).front();
+    merge.failure = files::saveFiles({mergeInto(merge)}).front();
     if (!merge.failure) merge.failure = unreadableMerge(merge.change);
     if (merge.failure) throw *merge.failure;
     if (!merge.emptyBox) finishMerge(merge);
@@ -328,19 +328,19 @@ void Vazed::SaveEntryState(const std::function<void()>& between) {
     // built from to the end of its write, so another program's save of a shared list can neither come
     // between nor be lost under this one; two lists that are one file take their values in turns. A
     // list whose box stays empty is not touched.
-    std::vector<FileToSave> files{
-        {ui::programPath(QStringLiteral("2.txt")), [this](const Read& now) { return buildLastValues(now); }}};
+    std::vector<files::FileToSave> toSave{
+        {ui::programPath(QStringLiteral("2.txt")), [this](const files::Read& now) { return buildLastValues(now); }}};
     std::vector<ListMerge> merges;
     merges.reserve(std::size(kMergeOrder));
     for (const int n : kMergeOrder)
-        if (mayMerge(n)) files.push_back(mergeInto(merges.emplace_back(ListMerge{n})));
-    for (FileToSave& f : files)
-        f.build = [build = std::move(f.build), &guarded](const Read& now) {
+        if (mayMerge(n)) toSave.push_back(mergeInto(merges.emplace_back(ListMerge{n})));
+    for (files::FileToSave& f : toSave)
+        f.build = [build = std::move(f.build), &guarded](const files::Read& now) {
             std::optional<QByteArray> bytes;
             if (const std::optional<ui::Error> failure = guarded([&] { bytes = build(now); })) throw *failure;
             return bytes;
         };
-    const std::vector<std::optional<ui::Error>> saved = saveFiles(files);
+    const std::vector<std::optional<ui::Error>> saved = files::saveFiles(toSave);
     // The caller's work between the two steps needs none of these files held.
     const std::optional<ui::Error> betweenFailure = between ? guarded(between) : std::nullopt;
     std::vector<ui::Error> failed;

@@ -170,13 +170,13 @@ private:
     void bindHandlers();
     // The last values' new content, from "2.txt" as the save read it (`now`); nothing where the file
     // holds them already.
-    std::optional<QByteArray> buildLastValues(const Read& now);
+    std::optional<QByteArray> buildLastValues(const files::Read& now);
     // The merge of one saved value list in two halves around its write, so that a save can write the
     // lists together: the file's part of the save, which leaves its change in `merge`, and the refill.
     struct ListMerge;
     // Whether the save merges into list `n`: its box holds a text, or may take one from the last values.
     bool mayMerge(int n) const;
-    FileToSave mergeInto(ListMerge& merge);
+    files::FileToSave mergeInto(ListMerge& merge);
     // The failure of a merge whose file could not be read, where the operator is to be told of it.
     static std::optional<ui::Error> unreadableMerge(const savedlists::Change& change);
     void finishMerge(const ListMerge& merge);

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "platform/error.h"
-#include "platform/file_waits.h"
+#include "files/waits.h"
 #include "platform/services.h"
 
 namespace ui {
@@ -62,7 +62,7 @@ public:
     ActionScope& operator=(const ActionScope&) = delete;
 
 private:
-    FileWaitScope waits_;
+    files::FileWaitScope waits_;
 };
 
 // One failure as a line of the one box's details, or as its line and its own details below.

@@ -13,7 +13,7 @@
 #include <memory>
 #include <thread>
 
-#include "platform/plain_file.h"
+#include "files/plain_file.h"
 
 namespace ui {
 
@@ -35,7 +35,7 @@ bool jpegIsWhole(const QByteArray& bytes) {
 std::optional<QByteArray> readPlainFile(const QString& path, qint64 limit) {
     int error = 0;
     QString refusal;
-    const int fd = openPlainFile(QFile::encodeName(path), O_RDONLY, error, refusal);
+    const int fd = files::openPlainFile(QFile::encodeName(path), O_RDONLY, error, refusal);
     if (fd < 0) return std::nullopt;
     QFile file;
     struct stat st {};

@@ -11,7 +11,7 @@
 #include <utility>
 
 #include "platform/error.h"
-#include "platform/plain_file.h"
+#include "files/plain_file.h"
 #include "platform/program_folder.h"
 
 namespace ui {
@@ -64,7 +64,7 @@ Error lockFailure(const QString& path, const char16_t* step, int error, bool cre
 void refuseWhatIsNoFile(const QString& path, const QByteArray& name) {
     struct stat place {};
     if (::lstat(name.constData(), &place) != 0) return;
-    const QString reason = notAPlainFile(place.st_mode);
+    const QString reason = files::notAPlainFile(place.st_mode);
     if (!reason.isEmpty()) throw lockFailure(path, u"открыть", reason);
 }
 
@@ -78,12 +78,12 @@ int openLockFile(const QString& path) {
     const QByteArray name = QFile::encodeName(path);
     int error = 0;
     QString refusal;
-    int fd = openPlainFile(name, O_RDWR | O_CREAT | kFlags, error, refusal, 0666);
+    int fd = files::openPlainFile(name, O_RDWR | O_CREAT | kFlags, error, refusal, 0666);
     if (fd < 0 && refusal.isEmpty()) {
         const int createError = error;
         refuseWhatIsNoFile(path, name);
         if (createError == EACCES || createError == EPERM || createError == EROFS) {
-            fd = openPlainFile(name, O_RDONLY | kFlags, error, refusal);
+            fd = files::openPlainFile(name, O_RDONLY | kFlags, error, refusal);
             if (fd < 0 && refusal.isEmpty() && error != ENOENT) {
                 refuseWhatIsNoFile(path, name);
                 throw lockFailure(path, u"открыть", error, false);
@@ -132,7 +132,7 @@ std::unique_ptr<InstanceLock> acquireInstanceLock(const QString& lockFilePath) {
     // The folder first: a running copy holds it whatever became of its lock file, so a second copy
     // ends here, touching nothing.
     bool busy = false;
-    Descriptor folder(lockProgramFolder(QFileInfo(lockFilePath).absolutePath(), busy));
+    files::Descriptor folder(lockProgramFolder(QFileInfo(lockFilePath).absolutePath(), busy));
     if (busy) return nullptr;
     // A file removed or replaced while it was being locked is opened and locked again; one that
     // keeps changing under the lock is somebody's doing, not a copy that runs.

@@ -2,7 +2,7 @@
 #include "qr/qr.h"
 
 #include "common/file_messages.h"
-#include "common/leftovers.h"
+#include "files/leftovers.h"
 #include "common/settings_file.h"
 #include "common/text_file.h"
 #include "platform/dispatch.h"
@@ -25,7 +25,7 @@ void QR::Form_Load() {
     // own file, and settles every copy in the program folder whose file no running save holds (a copy
     // a killed save of Velmox's left there too, by the same rules a start of Velmox's settles it by).
     // It never waits for a file another program holds: that is left for the next start.
-    for (const SetAsideFile& f : clearLeftovers({positionFilePath()}))
+    for (const files::SetAsideFile& f : files::clearLeftovers({positionFilePath()}))
         filemsg::reportSetAside(f.file, f.backup, f.copies);
 
     // The box writes run nothing: the position boxes have no change handlers.

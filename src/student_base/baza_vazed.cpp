@@ -13,7 +13,7 @@
 #include "common/number_text.h"
 #include "common/settings_file.h"
 #include "common/text_file.h"
-#include "common/whole_file.h"
+#include "files/whole_file.h"
 #include "main_window/vazed.h"
 #include "platform/paths.h"
 #include "platform/program_folder.h"
@@ -83,12 +83,12 @@ void reportNoSize(const QString& name, const QString& text, const QString& conse
 QString nextBackupName(const QString& path) {
     // A link that leads nowhere holds its name too.
     const auto taken = [&](int n) {
-        const QFileInfo name(backupName(path, n));
+        const QFileInfo name(files::backupName(path, n));
         return name.exists() || name.isSymLink();
     };
     int n = 0;
     while (taken(n)) ++n;
-    return backupName(path, n);
+    return files::backupName(path, n);
 }
 
 // Copied, not moved: the unreadable original (its `bytes`, as they lie) stays in place until the new
@@ -97,11 +97,10 @@ QString nextBackupName(const QString& path) {
 // the first free name. It holds the students' names as the base does, and may be read by those who
 // may read the base. The name it went to.
 QString keepBackup(const QString& path, const QByteArray& bytes) {
-    QString backup;
-    const QString failure =
-        writeNewWholeFile([&](int n) { return backupName(path, n); }, bytes, backup, path);
-    if (!failure.isEmpty()) throw ui::Error(backup, failure);
-    return backup;
+    const files::NewFile backup =
+        files::writeNewWholeFile([&](int n) { return files::backupName(path, n); }, bytes, path);
+    if (backup.failure) throw *backup.failure;
+    return backup.path;
 }
 
 void writeSizeFile(const QString& name, const QString& text) {
@@ -309,8 +308,8 @@ void BazaVazed::Image1_Click() {
     // Held from the read of the base its backup keeps to the end of the save that replaces it, so the
     // backup is the very file replaced.
     const std::optional<ui::Error> failure =
-        saveFiles({{path,
-                    [&](const Read& now) -> std::optional<QByteArray> {
+        files::saveFiles({{path,
+                    [&](const files::Read& now) -> std::optional<QByteArray> {
                         // Once kept, the original is not copied again, also when the save itself then
                         // fails.
                         if (keepUnreadableOriginal_ && now.exists) {
@@ -327,7 +326,7 @@ void BazaVazed::Image1_Click() {
                         keepUnreadableOriginal_ = false;
                         return Spreadsheet1.workbook().toBytes();
                     },
-                    false, FileReader::Marked::AsItLiesWithoutCopy}})
+                    false, files::FileReader::Marked::AsItLiesWithoutCopy}})
             .front();
     if (failure) ui::showError(kSaveFailed, QString::fromUtf8(failure->what()));
 }

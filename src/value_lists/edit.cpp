@@ -4,7 +4,7 @@
 #include "common/file_messages.h"
 #include "common/saved_lists.h"
 #include "common/settings_file.h"
-#include "common/whole_file.h"
+#include "files/whole_file.h"
 #include "main_window/vazed.h"
 #include "platform/dispatch.h"
 #include "platform/error.h"
@@ -79,11 +79,11 @@ void Edit::deleteEntries(int n) {
     // program saves meanwhile is never written away.
     const QString path = savedlists::fileName(n);
     savedlists::Change change;
-    const auto remove = [&](const Read& now) {
+    const auto remove = [&](const files::Read& now) {
         return savedlists::removeEntry(path, now, list.listIndex(), list.text());
     };
     const std::optional<ui::Error> failure =
-        saveFiles({savedlists::changeInSave(path, remove, change, false)}).front();
+        files::saveFiles({savedlists::changeInSave(path, remove, change, false)}).front();
     if (change.busy) {
         // Another program holds the file for the moment: the list stays as shown, and the same click
         // deletes once the file is free.

@@ -11,7 +11,7 @@
 #include <limits>
 #include <utility>
 
-#include "common/whole_file.h"
+#include "files/whole_file.h"
 #include "workbook/source_text.h"
 #include "workbook/workbook_dom.h"
 #include "workbook/workbook_reasons.h"
@@ -140,13 +140,12 @@ int positionAttribute(pugi::xml_attribute a, int low, int high, const QString& s
 
 // The file's bytes, read straight into a buffer of the file's size. The load names the file.
 ParserBuffer readFile(const QString& path) {
-    FileReader file(path);
+    files::FileReader file(path);
     if (!file.exists()) fail(ui::systemReason(ENOENT));
-    if (!file.error().isEmpty())
-        fail(file.error(), file.busy() ? ui::Error::Kind::Busy : ui::Error::Kind::Failure);
+    if (file.failure()) fail(file.failure()->reason(), file.failure()->kind());
     ParserBuffer buffer(file.size());
     const qint64 got = file.read(buffer.data(), buffer.size());
-    if (got < 0) fail(file.error());
+    if (got < 0) fail(file.failure()->reason());
     buffer.shrink(got);
     if (got < file.size()) return buffer;
     // A file that grew while it was read, or one whose size the system does not tell: the rest too.
@@ -154,7 +153,7 @@ ParserBuffer readFile(const QString& path) {
     char piece[64 * 1024];
     qint64 n;
     while ((n = file.read(piece, sizeof piece)) > 0) more.append(piece, n);
-    if (n < 0) fail(file.error());
+    if (n < 0) fail(file.failure()->reason());
     if (!more.isEmpty()) {
         ParserBuffer whole(buffer.size() + more.size());
         std::memcpy(whole.data(), buffer.data(), size_t(buffer.size()));

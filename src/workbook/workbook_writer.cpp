@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "common/whole_file.h"
+#include "files/whole_file.h"
 #include "workbook/source_text.h"
 #include "workbook/workbook_dom.h"
 
@@ -430,8 +430,7 @@ void Workbook::exportTo(const QString& path) const {
     if (QFile file(path);
         file.size() == bytes.size() && file.open(QIODevice::ReadOnly) && file.readAll() == bytes)
         return;
-    const QString failure = writeWholeFile(path, bytes);
-    if (!failure.isEmpty()) throw ui::Error(path, failure);
+    if (const std::optional<ui::Error> failure = files::writeWholeFile(path, bytes)) throw *failure;
 }
 
 }  // namespace workbook

@@ -61,9 +61,9 @@ protected:
 // A change of the list file, made and written by one save as the windows make it; nothing, or the
 // write's failure.
 std::optional<ui::Error> saveChange(const QString& path,
-                                    const std::function<savedlists::Change(const Read&)>& make,
+                                    const std::function<savedlists::Change(const files::Read&)>& make,
                                     savedlists::Change& change, bool createFolder) {
-    return saveFiles({savedlists::changeInSave(path, make, change, createFolder)}).front();
+    return files::saveFiles({savedlists::changeInSave(path, make, change, createFolder)}).front();
 }
 
 TEST_F(SavedListsTest, TheFileNameIsDataNInTheProgramFolder) {
@@ -134,7 +134,7 @@ TEST_F(SavedListsTest, ADeleteStartsFromTheFileAsItIsNow) {
         savedlists::Change change;
         EXPECT_FALSE(saveChange(
             path(),
-            [&](const Read& now) {
+            [&](const files::Read& now) {
                 return savedlists::removeEntry(path(), now, c.shownIndex, QString::fromUtf8(c.shownEntry));
             },
             change, false));
@@ -158,7 +158,7 @@ TEST_F(SavedListsTest, ADeleteNeverCreatesTheDataFolder) {
     ASSERT_TRUE(QDir(folder.file("data")).removeRecursively());
     savedlists::Change change;
     const std::optional<ui::Error> failure = saveChange(
-        path(), [&](const Read& now) { return savedlists::removeEntry(path(), now, -1, {}); }, change, false);
+        path(), [&](const files::Read& now) { return savedlists::removeEntry(path(), now, -1, {}); }, change, false);
     ASSERT_TRUE(failure);
     EXPECT_EQ(failure->reason(), QStringLiteral("папка «data» не найдена"));
     EXPECT_FALSE(folder.exists("data"));
@@ -191,7 +191,7 @@ TEST_F(SavedListsTest, AMergeStartsFromTheFileAsItIsNow) {
         const std::optional<QByteArray> before = now();
         savedlists::Change change;
         EXPECT_FALSE(saveChange(
-            path(), [&](const Read& now) { return file.merge(now, QString::fromUtf8(s.text)); }, change,
+            path(), [&](const files::Read& now) { return file.merge(now, QString::fromUtf8(s.text)); }, change,
             true));
         EXPECT_EQ(change.write.has_value(), s.written.has_value());
         if (s.written) {

@@ -18,7 +18,7 @@
 #include "main_window/vazed_tables.h"
 #include "platform/dispatch.h"
 #include "platform/error.h"
-#include "platform/file_waits.h"
+#include "files/waits.h"
 #include "platform/program_folder.h"
 #include "support/child_process.h"
 #include "support/flushes.h"

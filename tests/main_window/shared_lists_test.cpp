@@ -10,13 +10,14 @@
 #include <thread>
 
 #include "common/saved_lists.h"
-#include "common/whole_file.h"
+#include "files/whole_file.h"
 #include "main_window/vazed_fixture.h"
 #include "platform/dispatch.h"
-#include "platform/file_waits.h"
+#include "files/waits.h"
 #include "support/another_program.h"
 #include "support/flushes.h"
 #include "support/held_file.h"
+#include "support/outcome.h"
 
 using velmox::Vazed;
 
@@ -43,10 +44,10 @@ class SharedListsTest : public VazedTest {
 protected:
     void SetUp() override {
         VazedTest::SetUp();
-        setFlushForTests(&flushWithStep);
+        files::setFlushForTests(&flushWithStep);
     }
     void TearDown() override {
-        setFlushForTests(nullptr);
+        files::setFlushForTests(nullptr);
         atFlush = nullptr;
         VazedTest::TearDown();
     }
@@ -148,7 +149,7 @@ TEST_F(SharedListsTest, ABlockNeverWritesAFileItCouldNotHoldThoughItsReaderLetsG
     v.Text23.onChange = [&] {
         if (!reader) return;
         reader.reset();
-        third = writeWholeFile(folder.file("2.txt"), "third\r\n").isEmpty();
+        third = reasonOf(files::writeWholeFile(folder.file("2.txt"), "third\r\n")).isEmpty();
     };
     v.Text9.setText(QStringLiteral("Петров П.П."));
     block(v);

@@ -300,7 +300,7 @@ TEST_F(SkinnedVazedTest, ASettingStillHeldIsNamedOnceAndNeitherWaitedForNorNamed
         std::chrono::nanoseconds left{};
         ui::dispatchEvent([&] {
             action();
-            left = ui::fileWaitLeft();
+            left = files::fileWaitLeft();
         });
         // A wait would have spent the whole budget.
         EXPECT_GT(left, std::chrono::milliseconds(100)) << "the action waited for the held file";

@@ -7,7 +7,7 @@
 #include <optional>
 
 #include "platform/error.h"
-#include "platform/file_waits.h"
+#include "files/waits.h"
 #include "qr/position_file.h"
 #include "qr_fixture.h"
 #include "support/held_file.h"

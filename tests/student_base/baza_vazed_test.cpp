@@ -16,7 +16,7 @@
 
 #include "platform/dispatch.h"
 #include "platform/error.h"
-#include "platform/file_waits.h"
+#include "files/waits.h"
 #include "platform/program_folder.h"
 #include "student_base_fixture.h"
 #include "support/child_process.h"

@@ -29,12 +29,12 @@ bool mergeSaved(const QString& path, const QString& value, const std::function<v
     savedlists::ListFile file(path);
     savedlists::Change change;
     bool first = true;
-    const auto merge = [&](const Read& now) {
+    const auto merge = [&](const files::Read& now) {
         if (first && read) read();
         first = false;
         return file.merge(now, value);
     };
-    return !saveFiles({savedlists::changeInSave(path, merge, change, true)}).front() &&
+    return !files::saveFiles({savedlists::changeInSave(path, merge, change, true)}).front() &&
            change.error.isEmpty();
 }
 

@@ -9,7 +9,7 @@
 #include <atomic>
 #include <cstdio>
 
-#include "common/whole_file.h"
+#include "files/whole_file.h"
 #include "support/child_process.h"
 
 namespace {
@@ -27,8 +27,8 @@ int flushOrEnd(int fd) {
 void killSaveAtFlush(const QString& path, const QByteArray& bytes, int flush) {
     runInChild([&] {
         flushesLeft = flush;
-        setFlushForTests(&flushOrEnd);
-        (void)writeWholeFile(path, bytes);
+        files::setFlushForTests(&flushOrEnd);
+        (void)files::writeWholeFile(path, bytes);
         std::fflush(nullptr);
         ::_exit(0);
     });

@@ -10,7 +10,7 @@
 #include <chrono>
 #include <stdexcept>
 
-#include "platform/file_waits.h"
+#include "files/waits.h"
 
 class HeldFile {
 public:
@@ -38,8 +38,8 @@ private:
 // operator's five.
 class ShortFileWaits {
 public:
-    ShortFileWaits() { ui::setFileWaitBudgetForTests(std::chrono::milliseconds(200)); }
-    ~ShortFileWaits() { ui::setFileWaitBudgetForTests(std::chrono::milliseconds(0)); }
+    ShortFileWaits() { files::setFileWaitBudgetForTests(std::chrono::milliseconds(200)); }
+    ~ShortFileWaits() { files::setFileWaitBudgetForTests(std::chrono::milliseconds(0)); }
     ShortFileWaits(const ShortFileWaits&) = delete;
     ShortFileWaits& operator=(const ShortFileWaits&) = delete;
 };

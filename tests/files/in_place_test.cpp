@@ -18,14 +18,17 @@
 #include <optional>
 #include <thread>
 
-#include "common/leftovers.h"
-#include "common/whole_file.h"
-#include "platform/file_waits.h"
+#include "files/leftovers.h"
+#include "files/whole_file.h"
+#include "files/waits.h"
 #include "platform/program_folder.h"
 #include "support/child_process.h"
 #include "support/flushes.h"
 #include "support/held_file.h"
 #include "support/program_folder.h"
+#include "support/outcome.h"
+
+using namespace files;
 
 namespace {
 
@@ -50,10 +53,9 @@ ino_t inodeOf(const QString& path) {
 
 // The content every reader of the program gets.
 QByteArray readThrough(const QString& path) {
-    QString error;
-    const QByteArray bytes = readWholeFile(path, &error);
-    EXPECT_EQ(error, "") << path.toStdString();
-    return bytes;
+    const Read read = readWholeFile(path);
+    EXPECT_EQ(reasonOf(read.failure), "") << path.toStdString();
+    return read.bytes;
 }
 
 // What the flushes of a save were: a file by its name, a folder by its path and "/".
@@ -99,7 +101,7 @@ protected:
 TEST_F(InPlaceTest, EveryNameTakesTheNewContentBehindAFlushedCopyAndAMarkAndNothingIsLeft) {
     const ino_t inode = inodeOf(file);
     setFlushForTests(&observedFlush);
-    EXPECT_EQ(writeWholeFile(file, fresh), "");
+    EXPECT_EQ(reasonOf(writeWholeFile(file, fresh)), "");
     EXPECT_EQ(folder.read("shared/1.txt"), fresh);
     EXPECT_EQ(inodeOf(file), inode);
     EXPECT_EQ(ownFiles(folder.file("data")), QStringList());
@@ -124,7 +126,7 @@ TEST_F(InPlaceTest, AKillAtAnyStepLeavesEveryNameReadingAWholeContentAndTheStart
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.killedAt);
-        ASSERT_EQ(writeWholeFile(file, old), "");
+        ASSERT_EQ(reasonOf(writeWholeFile(file, old)), "");
         killSaveAtFlush(file, fresh, c.killedAt);
         const QByteArray expected = c.newContent ? fresh : old;
         EXPECT_EQ(ownFiles(folder.file("data")).size(), 1);
@@ -144,11 +146,11 @@ TEST_F(InPlaceTest, AKillAtAnyStepLeavesEveryNameReadingAWholeContentAndTheStart
 TEST_F(InPlaceTest, FlushesThatFailFromAnyStepOnLeaveEveryNameReadingAWholeContent) {
     for (const InPlaceFlush from : {CopyFlush, CopyFolderFlush, MarkFlush, ContentFlush, CutFlush}) {
         SCOPED_TRACE(from);
-        ASSERT_EQ(writeWholeFile(file, old), "");
+        ASSERT_EQ(reasonOf(writeWholeFile(file, old)), "");
         flushes = 0;
         failFrom = from;
         setFlushForTests(&failingFlush);
-        EXPECT_EQ(writeWholeFile(file, fresh), "ошибка записи: ошибка ввода-вывода");
+        EXPECT_EQ(reasonOf(writeWholeFile(file, fresh)), "ошибка записи: ошибка ввода-вывода");
         setFlushForTests(nullptr);
         const QByteArray expected = from == CutFlush ? fresh : old;
         EXPECT_EQ(readThrough(other), expected);
@@ -214,18 +216,19 @@ TEST_F(InPlaceTest, AMarkedFileReadsAsItsCopyAndWithoutItIsPutAsideByTheStart) {
 
     ASSERT_EQ(ownFiles(folder.file("data")).size(), 1);
     ASSERT_TRUE(QFile::remove(folder.file("data/" + ownFiles(folder.file("data"))[0])));
-    QString error;
-    EXPECT_EQ(readWholeFile(other, &error), QByteArray());
-    EXPECT_TRUE(error.startsWith("файл не дописан: его запись прервана, а копии прежнего содержимого нет"))
-        << error.toStdString();
+    Read read = readWholeFile(other);
+    EXPECT_EQ(read.bytes, QByteArray());
+    EXPECT_TRUE(reasonOf(read.failure).startsWith("файл не дописан: его запись прервана, а копии прежнего содержимого нет"))
+        << reasonOf(read.failure).toStdString();
     // A save that fails leaves it as it was found, still named unfinished rather than read as a mix.
     flushes = 0;
     failFrom = ContentFlush;
     setFlushForTests(&failingFlush);
-    EXPECT_NE(writeWholeFile(file, "v3\r\n"), "");
+    EXPECT_NE(reasonOf(writeWholeFile(file, "v3\r\n")), "");
     setFlushForTests(nullptr);
-    EXPECT_EQ(readWholeFile(other, &error), QByteArray());
-    EXPECT_FALSE(error.isEmpty());
+    read = readWholeFile(other);
+    EXPECT_EQ(read.bytes, QByteArray());
+    EXPECT_TRUE(read.failure);
 
     folder.write("data/1.txt.bak", "the operator's own");
     const std::vector<SetAsideFile> aside = clearLeftovers({file});
@@ -237,13 +240,13 @@ TEST_F(InPlaceTest, AMarkedFileReadsAsItsCopyAndWithoutItIsPutAsideByTheStart) {
     // The file's other name keeps it: the bytes put aside are a file of their own, which a save
     // through that name leaves as they are.
     EXPECT_NE(inodeOf(folder.file("data/1.txt.1.bak")), inodeOf(other));
-    EXPECT_EQ(writeWholeFile(other, "v4\r\n"), "");
+    EXPECT_EQ(reasonOf(writeWholeFile(other, "v4\r\n")), "");
     EXPECT_EQ(folder.read("data/1.txt.1.bak"), raw);
-    bool exists = true;
-    EXPECT_EQ(readWholeFile(file, &error, &exists), QByteArray());
-    EXPECT_FALSE(exists);
-    EXPECT_EQ(error, "");
-    EXPECT_EQ(writeWholeFile(file, "v3\r\n"), "");
+    read = readWholeFile(file);
+    EXPECT_EQ(read.bytes, QByteArray());
+    EXPECT_FALSE(read.exists);
+    EXPECT_EQ(reasonOf(read.failure), "");
+    EXPECT_EQ(reasonOf(writeWholeFile(file, "v3\r\n")), "");
     EXPECT_EQ(folder.read("data/1.txt"), QByteArray("v3\r\n"));
     EXPECT_EQ(clearLeftovers({file}).size(), 0u);
 }
@@ -280,9 +283,9 @@ TEST_F(InPlaceTest, ACopyThatIsNotWholeIsNeverPutBackNorRemovedWhileAMarkNamesIt
         const QString copy = "data/" + copies[0];
         const QByteArray changed = c.change(folder.read(copy));
         folder.write(copy, changed);
-        QString error;
-        EXPECT_EQ(readWholeFile(other, &error), QByteArray());
-        EXPECT_FALSE(error.isEmpty());
+        const Read read = readWholeFile(other);
+        EXPECT_EQ(read.bytes, QByteArray());
+        EXPECT_TRUE(read.failure);
 
         const std::vector<SetAsideFile> aside = clearLeftovers({file});
         ASSERT_EQ(aside.size(), 1u);
@@ -295,7 +298,7 @@ TEST_F(InPlaceTest, ACopyThatIsNotWholeIsNeverPutBackNorRemovedWhileAMarkNamesIt
         // Nothing more happens at the next start, and the next save writes the file anew.
         EXPECT_TRUE(clearLeftovers({file}).empty());
         EXPECT_EQ(folder.read(copy), changed);
-        EXPECT_EQ(writeWholeFile(file, "v3\r\n"), "");
+        EXPECT_EQ(reasonOf(writeWholeFile(file, "v3\r\n")), "");
         EXPECT_EQ(readThrough(file), QByteArray("v3\r\n"));
         for (const QString& name : {QStringLiteral("data/1.txt.bak"), copy})
             ASSERT_TRUE(QFile::remove(folder.file(name)));
@@ -350,11 +353,11 @@ TEST_F(InPlaceTest, ANoteOfTheCopysNameBesideTheFileIsNoCopy) {
     // The copy cut: nothing whole is left, and the start puts the file aside rather than naming a
     // circle of links at every start.
     elsewhere.write("docs/" + copies[0], elsewhere.read("docs/" + copies[0]).chopped(2));
-    QString error;
-    EXPECT_EQ(readWholeFile(folder.file("2.xml"), &error), QByteArray());
-    EXPECT_TRUE(error.startsWith("файл не дописан")) << error.toStdString();
+    const Read read = readWholeFile(folder.file("2.xml"));
+    EXPECT_EQ(read.bytes, QByteArray());
+    EXPECT_TRUE(reasonOf(read.failure).startsWith("файл не дописан")) << reasonOf(read.failure).toStdString();
     EXPECT_EQ(clearLeftovers({folder.file("2.xml")}).size(), 1u);
-    EXPECT_EQ(writeWholeFile(folder.file("2.xml"), "v3\r\n"), "");
+    EXPECT_EQ(reasonOf(writeWholeFile(folder.file("2.xml"), "v3\r\n")), "");
     EXPECT_EQ(readThrough(folder.file("2.xml")), QByteArray("v3\r\n"));
 }
 
@@ -364,7 +367,7 @@ TEST_F(InPlaceTest, ANoteOfTheCopysNameBesideTheFileIsNoCopy) {
 TEST_F(InPlaceTest, ASaveThatWaitedWritesTheFileTheNameLeadsToNow) {
     std::optional<HeldFile> holder(std::in_place, file);
     QString failure = "not run";
-    std::thread save([&] { failure = writeWholeFile(file, "saved\r\n"); });
+    std::thread save([&] { failure = reasonOf(writeWholeFile(file, "saved\r\n")); });
     std::this_thread::sleep_for(std::chrono::milliseconds(100));  // the save waits for the lock
     ASSERT_EQ(::rename(QFile::encodeName(file).constData(), QFile::encodeName(file + ".bak").constData()), 0);
     folder.write("data/1.txt", "the new file\r\n");
@@ -393,10 +396,10 @@ TEST_F(InPlaceTest, ASaveThatCannotReadTheCopyFailsNamingItAndKeepsIt) {
     const QString reason =
         "его прежнее содержимое хранит копия «" + ui::shownPath(copy) + "», а она не читается: нет доступа";
     const ChildOutcome outcome = runUnprivileged(folder.path(), [&] {
-        EXPECT_EQ(writeWholeFile(file, "v3\r\n"), reason);
-        QString error;
-        EXPECT_EQ(readWholeFile(file, &error), QByteArray());
-        EXPECT_EQ(error, reason);
+        EXPECT_EQ(reasonOf(writeWholeFile(file, "v3\r\n")), reason);
+        const Read read = readWholeFile(file);
+        EXPECT_EQ(read.bytes, QByteArray());
+        EXPECT_EQ(reasonOf(read.failure), reason);
     });
     if (outcome == ChildOutcome::Skipped) GTEST_SKIP() << "no user whom permissions bind";
     EXPECT_EQ(folder.read("data/1.txt"), raw);
@@ -413,11 +416,11 @@ TEST_F(InPlaceTest, AMarkedFileReplacedWhileReadWaitsForTheReaderAndLeavesNoCopy
     killSaveAtFlush(file, fresh, ContentFlush);
     ASSERT_TRUE(QFile::remove(other));
     auto reader = std::make_unique<FileReader>(file);
-    ASSERT_EQ(reader->error(), "");
+    ASSERT_EQ(reasonOf(reader->failure()), "");
     QString failure = "not yet";
     std::thread save([&] {
-        const ui::FileWaitScope action;
-        failure = writeWholeFile(file, "replaced\r\n");
+        const files::FileWaitScope action;
+        failure = reasonOf(writeWholeFile(file, "replaced\r\n"));
     });
     QByteArray read(1024, '\0');
     read.resize(reader->read(read.data(), read.size()));
@@ -437,9 +440,9 @@ TEST_F(InPlaceTest, ASaveThroughAnotherNameAfterAKilledSaveIsNeverUndone) {
     for (const QString& through : {other, folder.file("data/1-alias.txt")})
         for (const InPlaceFlush killedAt : {MarkFlush, ContentFlush, CutFlush}) {
             SCOPED_TRACE(through.toStdString() + " " + std::to_string(killedAt));
-            ASSERT_EQ(writeWholeFile(file, old), "");
+            ASSERT_EQ(reasonOf(writeWholeFile(file, old)), "");
             killSaveAtFlush(file, fresh, killedAt);
-            EXPECT_EQ(writeWholeFile(through, "v3\r\n"), "");
+            EXPECT_EQ(reasonOf(writeWholeFile(through, "v3\r\n")), "");
             clearLeftovers({file});
             for (const char* name : {"data/1.txt", "shared/1.txt", "data/1-alias.txt"})
                 EXPECT_EQ(folder.read(name), QByteArray("v3\r\n")) << name;
@@ -461,7 +464,7 @@ TEST_F(InPlaceTest, AFileTheOperatorPutInThePlaceOfTheNameIsNeverOverwritten) {
     EXPECT_EQ(ownFiles(folder.file("data")).size(), 1);
     EXPECT_EQ(readThrough(other), old);
 
-    EXPECT_EQ(writeWholeFile(other, "v3\r\n"), "");
+    EXPECT_EQ(reasonOf(writeWholeFile(other, "v3\r\n")), "");
     clearLeftovers({file, other});
     EXPECT_EQ(folder.read("data/1.txt"), QByteArray("the operator's own\r\n"));
     EXPECT_EQ(folder.read("shared/1.txt"), QByteArray("v3\r\n"));
@@ -490,7 +493,7 @@ int pausingFlush(int fd) {
 TEST_F(InPlaceTest, AClearingLeavesTheFileOfARunningSaveWithoutWaitingForIt) {
     for (const QString& through : {file, other}) {
         SCOPED_TRACE(through.toStdString());
-        ASSERT_EQ(writeWholeFile(file, old), "");
+        ASSERT_EQ(reasonOf(writeWholeFile(file, old)), "");
         killSaveAtFlush(file, "killed save's content\r\n", ContentFlush);
         paused = {};
         std::promise<void> go;
@@ -499,13 +502,13 @@ TEST_F(InPlaceTest, AClearingLeavesTheFileOfARunningSaveWithoutWaitingForIt) {
         std::thread save([&] {
             pausedThread = std::this_thread::get_id();
             pauseArmed = true;
-            EXPECT_EQ(writeWholeFile(through, "2640\r\n").toStdString(), "");
+            EXPECT_EQ(reasonOf(writeWholeFile(through, "2640\r\n")).toStdString(), "");
         });
         paused.get_future().wait();  // the save holds the file, its copy made
         {
-            const ui::FileWaitScope start;
+            const files::FileWaitScope start;
             clearLeftovers({file});
-            EXPECT_EQ(ui::fileWaitLeft(), std::chrono::nanoseconds(ui::kFileWaitBudget));
+            EXPECT_EQ(files::fileWaitLeft(), std::chrono::nanoseconds(files::kFileWaitBudget));
         }
         go.set_value();
         save.join();
@@ -521,10 +524,10 @@ TEST_F(InPlaceTest, AClearingLeavesTheFileOfARunningSaveWithoutWaitingForIt) {
 TEST_F(InPlaceTest, AReaderNeverSeesAMixOfTwoContents) {
     const QByteArray longContent = QByteArray(20000, 'L') + '\n';
     const QByteArray shortContent = QByteArray(100, 's') + '\n';
-    ASSERT_EQ(writeWholeFile(file, shortContent), "");
+    ASSERT_EQ(reasonOf(writeWholeFile(file, shortContent)), "");
     std::atomic<bool> done{false};
     std::thread writer([&] {
-        for (int i = 0; i < 200; ++i) EXPECT_EQ(writeWholeFile(file, i % 2 ? shortContent : longContent), "");
+        for (int i = 0; i < 200; ++i) EXPECT_EQ(reasonOf(writeWholeFile(file, i % 2 ? shortContent : longContent)), "");
         done = true;
     });
     int reads = 0;
@@ -540,7 +543,7 @@ TEST_F(InPlaceTest, AReaderNeverSeesAMixOfTwoContents) {
 TEST_F(InPlaceTest, AFullDiskMidwayPutsTheOldContentBackAtOnce) {
     runInChild([&] {
         limitFileSize(100);
-        EXPECT_EQ(writeWholeFile(file, QByteArray(1000, 'x')), "ошибка записи: файл слишком велик");
+        EXPECT_EQ(reasonOf(writeWholeFile(file, QByteArray(1000, 'x'))), "ошибка записи: файл слишком велик");
     });
     EXPECT_EQ(folder.read("shared/1.txt"), old);
     EXPECT_EQ(ownFiles(folder.file("data")), QStringList());
@@ -568,7 +571,7 @@ TEST_F(InPlaceTest, AWriteInPlaceWhereNoStartClearsIsNotedAndSettledByTheStart) 
     EXPECT_EQ(ownFiles(folder.path()), QStringList{"mine.txt.~0000abc.old"});
 
     // A save that is done takes its note with its copy.
-    EXPECT_EQ(writeWholeFile(elsewhere.file("docs/out.xml"), fresh), "");
+    EXPECT_EQ(reasonOf(writeWholeFile(elsewhere.file("docs/out.xml"), fresh)), "");
     EXPECT_EQ(elsewhere.read("docs/out-link.xml"), fresh);
     EXPECT_EQ(ownFiles(folder.path()), QStringList{"mine.txt.~0000abc.old"});
 
@@ -611,7 +614,7 @@ TEST_F(InPlaceTest, AWriteInPlaceIntoTheProgramFolderIsSettledByTheStart) {
 TEST_F(InPlaceTest, AMarkedFileCopiedElsewhereNeverTakesTheOriginalsCopy) {
     for (const bool twoNames : {false, true}) {
         SCOPED_TRACE(twoNames);
-        ASSERT_EQ(writeWholeFile(file, old), "");
+        ASSERT_EQ(reasonOf(writeWholeFile(file, old)), "");
         killSaveAtFlush(file, fresh, ContentFlush);
         ProgramFolder elsewhere;
         QDir(elsewhere.path()).mkdir("data");
@@ -620,7 +623,7 @@ TEST_F(InPlaceTest, AMarkedFileCopiedElsewhereNeverTakesTheOriginalsCopy) {
         ui::setProgramFolder(elsewhere.path());
         clearLeftovers({elsewhere.file("data/1.txt")});
         EXPECT_EQ(readThrough(elsewhere.file("data/1.txt")), old);
-        EXPECT_EQ(writeWholeFile(elsewhere.file("data/1.txt"), "another list\r\n"), "");
+        EXPECT_EQ(reasonOf(writeWholeFile(elsewhere.file("data/1.txt"), "another list\r\n")), "");
 
         ui::setProgramFolder(folder.path());
         EXPECT_EQ(readThrough(other), old);
@@ -645,7 +648,7 @@ TEST_F(InPlaceTest, AStartSettlesAMarkWhoseCopyLiesInAnotherProgramFolder) {
 // last, never the second waiting for the lock the first holds.
 TEST_F(InPlaceTest, TwoNamesOfOneFileSavedTogetherAreWrittenOneAfterTheOther) {
     link(file, folder.file("data/2.txt"));
-    EXPECT_EQ(writeWholeFiles({{file, "a\r\n"}, {folder.file("data/2.txt"), "b\r\n"}, {other, "c\r\n"}}),
+    EXPECT_EQ(reasonsOf(writeWholeFiles({{file, "a\r\n"}, {folder.file("data/2.txt"), "b\r\n"}, {other, "c\r\n"}})),
               (QStringList{"", "", ""}));
     EXPECT_EQ(folder.read("data/2.txt"), QByteArray("c\r\n"));
     EXPECT_EQ(ownFiles(folder.file("data")), QStringList());
@@ -655,11 +658,11 @@ TEST_F(InPlaceTest, TwoNamesOfOneFileSavedTogetherAreWrittenOneAfterTheOther) {
 // old file either reads its copy or, the copy gone with it, reads the file that now has the name.
 TEST_F(InPlaceTest, AReaderOfAMarkedFileReplacedMeanwhileReadsAWholeContent) {
     for (int round = 0; round < 40; ++round) {
-        ASSERT_EQ(writeWholeFile(file, old), "");
+        ASSERT_EQ(reasonOf(writeWholeFile(file, old)), "");
         if (!QFileInfo::exists(other)) link(file, other);
         killSaveAtFlush(file, fresh, ContentFlush);
         ASSERT_TRUE(QFile::remove(other));
-        std::thread save([&] { EXPECT_EQ(writeWholeFile(file, "replaced\r\n"), ""); });
+        std::thread save([&] { EXPECT_EQ(reasonOf(writeWholeFile(file, "replaced\r\n")), ""); });
         for (QByteArray read; read != "replaced\r\n";) {
             read = readThrough(file);
             ASSERT_TRUE(read == old || read == "replaced\r\n") << read.toStdString();

@@ -6,7 +6,7 @@
 // from several threads.
 #include <chrono>
 
-namespace ui {
+namespace files {
 
 inline constexpr std::chrono::seconds kFileWaitBudget{5};
 
@@ -37,4 +37,4 @@ void fileWaited(std::chrono::nanoseconds spent);
 // Tests shorten the budget, so that a busy file costs them little time; zero gives back the whole.
 void setFileWaitBudgetForTests(std::chrono::milliseconds budget);
 
-}  // namespace ui
+}  // namespace files

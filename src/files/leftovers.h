@@ -6,6 +6,8 @@
 #include <QStringList>
 #include <vector>
 
+namespace files {
+
 // A file whose killed write in place left a mark but no whole copy of its old content: its bytes, as
 // they lay, were put aside under the backup name, and the file's name is free for the next save.
 // `copies` are the copies of an old content still left beside it (cut, changed or taken of another
@@ -29,3 +31,5 @@ std::vector<SetAsideFile> clearLeftovers(const QStringList& files);
 // Settles the copies that writes in place made where no start clears (beside an exported file),
 // which the program folder notes.
 void clearNotedCopies();
+
+}  // namespace files

@@ -1,4 +1,4 @@
-#include "common/leftovers.h"
+#include "files/leftovers.h"
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -9,11 +9,13 @@
 #include <map>
 #include <set>
 
-#include "common/disk.h"
-#include "common/in_place.h"
-#include "common/whole_file.h"
-#include "platform/plain_file.h"
+#include "files/disk.h"
+#include "files/in_place.h"
+#include "files/whole_file.h"
+#include "files/plain_file.h"
 #include "platform/program_folder.h"
+
+namespace files {
 
 namespace {
 
@@ -21,7 +23,7 @@ using namespace disk;
 
 // A killed save's unfinished file goes, unless the save runs still: it holds the file's lock.
 bool removeUnfinished(const QByteArray& path) {
-    const ui::Descriptor fd = ui::openPlain(path, O_RDONLY | O_NOFOLLOW);
+    const Descriptor fd = openPlain(path, O_RDONLY | O_NOFOLLOW);
     return fd.isOpen() && lockNow(fd.get(), LOCK_EX) == 0 && stillNamed(path, fd.get()) &&
            ::unlink(path.constData()) == 0;
 }
@@ -56,7 +58,7 @@ void clearFolder(const QByteArray& folder, const std::set<QByteArray>& names) {
 // finds the name free and makes the file anew. The backup's name, or nothing.
 std::optional<QByteArray> putAside(const QByteArray& name) {
     struct stat st {};
-    const ui::Descriptor file = inplace::lockForClearing(name, st);
+    const Descriptor file = inplace::lockForClearing(name, st);
     // A name replaced meanwhile is another file's.
     if (!file.isOpen() || !inplace::markLeavesNoContent(file.get(), st, name) ||
         !stillNamed(name, file.get()))
@@ -68,9 +70,10 @@ std::optional<QByteArray> putAside(const QByteArray& name) {
         int error = 0;
         const std::optional<QByteArray> bytes = readAt(file.get(), 0, st.st_size, error);
         const QString given = QFile::decodeName(name);
-        if (!bytes ||
-            !writeNewWholeFile([&](int n) { return backupName(given, n); }, *bytes, backup, given).isEmpty())
-            return std::nullopt;
+        if (!bytes) return std::nullopt;
+        const NewFile aside = writeNewWholeFile([&](int n) { return backupName(given, n); }, *bytes, given);
+        if (aside.failure) return std::nullopt;
+        backup = aside.path;
         if (::unlink(name.constData()) != 0) {
             ::unlink(QFile::encodeName(backup).constData());
             return std::nullopt;
@@ -134,3 +137,5 @@ void clearNotedCopies() {
     ::closedir(dir);
     for (const QByteArray& note : notes) inplace::settleNote(note);
 }
+
+}  // namespace files

@@ -1,9 +1,9 @@
-#include "platform/file_waits.h"
+#include "files/waits.h"
 
 #include <algorithm>
 #include <atomic>
 
-namespace ui {
+namespace files {
 
 namespace {
 std::atomic<int> depth{0};
@@ -44,4 +44,4 @@ void setFileWaitBudgetForTests(std::chrono::milliseconds budget) {
                                   : std::chrono::nanoseconds(kFileWaitBudget).count();
 }
 
-}  // namespace ui
+}  // namespace files

@@ -66,7 +66,7 @@
 // lock of an unfinished file or a copy is waited for only by its maker, on the file it has just made,
 // and is otherwise only tried, never waited for. Readers take the file's lock shared, so a write never
 // shows them a mix of two contents; a save reads its files through its own locks. The waits of one operator
-// action share about five seconds in all (ui::FileWaitScope); a file still held then is busy (ui::busyReason,
+// action share about five seconds in all (files::FileWaitScope); a file still held then is busy (ui::busyReason,
 // told by the failure's kind: FileReader::busy, ui::Error::busy), a passing state that no caller takes for an
 // unreadable file. The clearing never waits: what a running save holds is left for the next start.
 //
@@ -94,7 +94,9 @@
 #include <vector>
 
 #include "platform/error.h"
-#include "platform/plain_file.h"
+#include "files/plain_file.h"
+
+namespace files {
 
 // A file opened for reading whole, locked (shared) while it is open. A missing file is no error:
 // exists() tells.
@@ -109,39 +111,42 @@ public:
     FileReader& operator=(const FileReader&) = delete;
 
     bool exists() const { return exists_; }
-    // "" while all is well; else why the file could not be read, in a few Russian words.
-    const QString& error() const { return error_; }
-    // The file could not be read only because another program held it for longer than the action
-    // could wait (error() is then ui::busyReason()): a passing state, not an unreadable file.
-    bool busy() const { return busy_; }
+    // Why the file could not be read, while it cannot: its kind tells a file another program held for
+    // longer than the action could wait (ui::busyReason()), a passing state, from an unreadable one.
+    const std::optional<ui::Error>& failure() const { return failure_; }
     // The content's size as the system tells it at the opening.
     qint64 size() const { return size_; }
     // Reads up to `capacity` bytes into `into`: the count read, 0 at the end, -1 on a failure
-    // (error() then says why).
+    // (failure() then says why).
     qint64 read(char* into, qint64 capacity);
 
 private:
-    // Opens and locks the file; the failures are in error_.
+    // Opens and locks the file; the failures are in failure_.
     void open(const QByteArray& name, Marked marked);
+    void fail(const QString& reason, ui::Error::Kind kind = ui::Error::Kind::Failure);
     // What the content is read from: the file, or the copy a mark names.
     int sourceFd() const;
 
-    ui::Descriptor fd_;      // the file
-    ui::Descriptor source_;  // the copy a mark names, where the content is read from it
+    Descriptor fd_;      // the file
+    Descriptor source_;  // the copy a mark names, where the content is read from it
     qint64 at_ = 0;
+    QString path_;
     bool exists_ = true;
-    QString error_;
-    bool busy_ = false;
+    std::optional<ui::Error> failure_;
     qint64 size_ = 0;
 };
 
-// The whole content of `path`. `exists` (optional) is false for a missing file, which reads as
-// nothing; `error` (optional) gets why an existing file could not be read, or is cleared; `busy`
-// (optional) whether that was only because another program held it (FileReader::busy).
-QByteArray readWholeFile(const QString& path, QString* error = nullptr, bool* exists = nullptr,
-                         bool* busy = nullptr);
-// Writes `bytes` as the whole new content of `path`, as told above. Returns "" on success, else the
-// reason. After a failure every name reads the old content, except where the new content was already
+// What a file holds, as a reader or a save under its lock read it.
+struct Read {
+    bool exists = false;  // false: not there, which reads as nothing
+    QByteArray bytes;
+    std::optional<ui::Error> failure;  // it could not be read (its kind tells a busy file)
+};
+
+// The whole content of `path`, as FileReader reads it. A missing file reads as nothing.
+Read readWholeFile(const QString& path);
+// Writes `bytes` as the whole new content of `path`, as told above. Returns nothing on success, else
+// why not. After a failure every name reads the old content, except where the new content was already
 // whole on the disk and only a flush after it failed (the folder's after the rename, the file's after
 // the cut of a write in place): then it reads the new one, which a power cut may still take back.
 // Success means the new content and its name are
@@ -149,7 +154,7 @@ QByteArray readWholeFile(const QString& path, QString* error = nullptr, bool* ex
 // may not write and anything that is not a plain file. The new file keeps the old one's owner (where
 // the system lets it), group, mode and access list. A link is written through to the file it leads to
 // and stays a link. The parent folder must exist.
-[[nodiscard]] QString writeWholeFile(const QString& path, const QByteArray& bytes);
+[[nodiscard]] std::optional<ui::Error> writeWholeFile(const QString& path, const QByteArray& bytes);
 
 struct WholeFile {
     QString path;
@@ -158,16 +163,9 @@ struct WholeFile {
 };
 
 // Writes each file as writeWholeFile does, their flushes to the disk side by side rather than one
-// after another. A file that fails leaves the others to be written. Returns each file's reason, in
-// order, "" for a file written. Two names of one file take the later one's content.
-[[nodiscard]] QStringList writeWholeFiles(const std::vector<WholeFile>& files);
-
-// What a file holds, as a save read it under its lock.
-struct Read {
-    bool exists = false;  // false: not there, which reads as nothing
-    QByteArray bytes;
-    std::optional<ui::Error> failure;  // it could not be read (its kind tells a busy file)
-};
+// after another. A file that fails leaves the others to be written. Returns each file's outcome, in
+// order: nothing for a file written, else why not. Two names of one file take the later one's content.
+[[nodiscard]] std::vector<std::optional<ui::Error>> writeWholeFiles(const std::vector<WholeFile>& files);
 
 // A file whose new content a save builds from what the file holds now.
 struct FileToSave {
@@ -192,13 +190,19 @@ void setFlushForTests(int (*flush)(int fd));
 
 // Writes `bytes` whole as a new file under the first of the names nameAt(0), nameAt(1), … that no
 // file holds, never over one that is there, also when another program takes a name at the same
-// instant. Returns "" on success, else the reason; either way `written` gets the name the content
-// went to or was meant for. A name is taken whole or not at all: no name ever holds part of it. The
+// instant. Returns the name the content went to, or was meant for, and why it did not go there. A
+// name is taken whole or not at all: no name ever holds part of it. The
 // new file gets the owner (where the system lets it), group, mode and access list of the file `like`,
 // where one is given and there (else a first file's permissions), before its first byte. The temporary
 // file it is made in is named after nameAt(0), so that a start clears what a kill left of it.
-[[nodiscard]] QString writeNewWholeFile(const std::function<QString(int)>& nameAt, const QByteArray& bytes,
-                                        QString& written, const QString& like = {});
+struct NewFile {
+    QString path;
+    std::optional<ui::Error> failure;
+};
+[[nodiscard]] NewFile writeNewWholeFile(const std::function<QString(int)>& nameAt, const QByteArray& bytes,
+                                        const QString& like = {});
 
 // The n-th backup name of `path`: "2.xml.bak", then "2.xml.1.bak", "2.xml.2.bak", …
 QString backupName(const QString& path, int n);
+
+}  // namespace files

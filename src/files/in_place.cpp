@@ -1,4 +1,4 @@
-#include "common/in_place.h"
+#include "files/in_place.h"
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -16,16 +16,16 @@
 #include <string_view>
 #include <utility>
 
-#include "common/disk.h"
+#include "files/disk.h"
 #include "platform/error.h"
 #include "platform/program_folder.h"
 
-namespace inplace {
+namespace files::inplace {
 
 namespace {
 
 using namespace disk;
-using ui::Descriptor;
+
 
 // The mark, past the end of both the old and the new content: the copy's path and the token that
 // the copy's head holds too. No text file of the program's holds a NUL byte.
@@ -148,7 +148,7 @@ Copy openCopy(const QByteArray& path, int* error = nullptr) {
     Copy copy;
     int failure = 0;
     QString refusal;
-    copy.fd.reset(ui::openPlainFile(path, O_RDONLY | O_NOFOLLOW, failure, refusal));
+    copy.fd.reset(openPlainFile(path, O_RDONLY | O_NOFOLLOW, failure, refusal));
     if (!copy.fd.isOpen()) {
         // A copy is never a link: a link of its name (a note, in the program folder) is none.
         if (error && failure != ENOENT && failure != ENOTDIR && failure != ELOOP) *error = failure;
@@ -363,7 +363,7 @@ std::optional<Write> copyOldContent(const QByteArray& target, int locked, const 
     // the file (through another name, from another program folder), a clearing putting a copy back,
     // and readers, so two contents never mix.
     QString refusal;
-    w.file.reset(ui::openPlainFile(target, O_RDWR | O_NOFOLLOW, error, refusal));
+    w.file.reset(openPlainFile(target, O_RDWR | O_NOFOLLOW, error, refusal));
     if (!w.file.isOpen()) {
         failure = refusal.isEmpty() ? writeFailure(error) : refusal;
         return std::nullopt;
@@ -483,7 +483,7 @@ void putBackOrRemove(int file, const struct stat& st, const QByteArray& name, co
 }  // namespace
 
 Descriptor lockForClearing(const QByteArray& name, struct stat& st) {
-    Descriptor file = ui::openPlain(name, O_RDWR | O_NOFOLLOW);
+    Descriptor file = openPlain(name, O_RDWR | O_NOFOLLOW);
     if (!file.isOpen() || lockNow(file.get(), LOCK_EX) != 0 || ::fstat(file.get(), &st) != 0) return {};
     return file;
 }
@@ -546,4 +546,4 @@ void settleNote(const QByteArray& notePath) {
         ::unlink(notePath.constData());
 }
 
-}  // namespace inplace
+}  // namespace files::inplace

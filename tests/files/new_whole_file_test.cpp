@@ -13,9 +13,12 @@
 #include <thread>
 #include <vector>
 
-#include "common/whole_file.h"
+#include "files/whole_file.h"
 #include "support/child_process.h"
+#include "support/outcome.h"
 #include "support/program_folder.h"
+
+using namespace files;
 
 namespace {
 
@@ -37,9 +40,9 @@ TEST(NewWholeFile, TakesTheFirstFreeNameAndLeavesWhatHoldsTheOthersAsItWas) {
     folder.write("b.1", "old b.1");
     ASSERT_TRUE(QFile::link(folder.file("nowhere"), folder.file("b.2")));  // a link that leads nowhere
     ASSERT_TRUE(QDir(folder.path()).mkdir("b.3"));
-    QString written;
-    EXPECT_EQ(writeNewWholeFile(numbered(folder.file("b")), "new", written).toStdString(), "");
-    EXPECT_EQ(written, folder.file("b.4"));
+    NewFile written = writeNewWholeFile(numbered(folder.file("b")), "new");
+    EXPECT_EQ(reasonOf(written.failure).toStdString(), "");
+    EXPECT_EQ(written.path, folder.file("b.4"));
     EXPECT_EQ(folder.read("b.4"), "new");
     EXPECT_EQ(folder.read("b"), "old b");
     EXPECT_EQ(folder.read("b.1"), "old b.1");
@@ -50,8 +53,9 @@ TEST(NewWholeFile, TakesTheFirstFreeNameAndLeavesWhatHoldsTheOthersAsItWas) {
 
     // The first name free: taken, and nothing else is made.
     ProgramFolder empty;
-    EXPECT_EQ(writeNewWholeFile(numbered(empty.file("b")), "", written).toStdString(), "");
-    EXPECT_EQ(written, empty.file("b"));
+    written = writeNewWholeFile(numbered(empty.file("b")), "");
+    EXPECT_EQ(reasonOf(written.failure).toStdString(), "");
+    EXPECT_EQ(written.path, empty.file("b"));
     EXPECT_EQ(entries(empty.path()), QStringList{"b"});
 }
 
@@ -66,14 +70,13 @@ TEST(NewWholeFile, AFileKeptForAnotherHasItsGroupAndMode) {
     const gid_t group = ::geteuid() == 0 ? 1 : ::getegid();
     ASSERT_EQ(::chown(original.constData(), uid_t(-1), group), 0);
     const mode_t umask = ::umask(022);
-    QString written;
-    const QString failure = writeNewWholeFile([&](int n) { return backupName(folder.file("2.xml"), n); },
-                                              "the students' names", written, folder.file("2.xml"));
+    const NewFile written = writeNewWholeFile([&](int n) { return backupName(folder.file("2.xml"), n); },
+                                              "the students' names", folder.file("2.xml"));
     ::umask(umask);
-    EXPECT_EQ(failure.toStdString(), "");
-    EXPECT_EQ(written, folder.file("2.xml.bak"));
+    EXPECT_EQ(reasonOf(written.failure).toStdString(), "");
+    EXPECT_EQ(written.path, folder.file("2.xml.bak"));
     struct stat st {};
-    ASSERT_EQ(::stat(QFile::encodeName(written).constData(), &st), 0);
+    ASSERT_EQ(::stat(QFile::encodeName(written.path).constData(), &st), 0);
     EXPECT_EQ(st.st_mode & 07777, 0640u);
     EXPECT_EQ(st.st_gid, group);
 }
@@ -89,8 +92,9 @@ TEST(NewWholeFile, WritersRacingForTheSameNamesEachTakeOneOfTheirOwn) {
         writers.emplace_back([&, i] {
             ++ready;
             while (ready < kWriters) std::this_thread::yield();
-            failures[size_t(i)] = writeNewWholeFile(numbered(folder.file("b")),
-                                                    "writer " + QByteArray::number(i), names[size_t(i)]);
+            const NewFile written = writeNewWholeFile(numbered(folder.file("b")), "writer " + QByteArray::number(i));
+            failures[size_t(i)] = reasonOf(written.failure);
+            names[size_t(i)] = written.path;
         });
     }
     for (std::thread& t : writers) t.join();
@@ -107,16 +111,17 @@ TEST(NewWholeFile, WritersRacingForTheSameNamesEachTakeOneOfTheirOwn) {
 TEST(NewWholeFile, AFileThatCannotBeWrittenTakesNoNameAndLeavesNothing) {
     ProgramFolder folder;
     folder.write("b", "old b");
-    QString written;
     // A folder that is not there.
-    EXPECT_NE(writeNewWholeFile(numbered(folder.file("missing/b")), "new", written), "");
-    EXPECT_EQ(written, folder.file("missing/b"));
+    const NewFile written = writeNewWholeFile(numbered(folder.file("missing/b")), "new");
+    EXPECT_NE(reasonOf(written.failure), "");
+    EXPECT_EQ(written.path, folder.file("missing/b"));
     // A disk with no room for the whole content.
     runInChild([&] {
         limitFileSize(100);
-        const QString failure = writeNewWholeFile(numbered(folder.file("b")), QByteArray(1000, 'x'), written);
+        const NewFile written = writeNewWholeFile(numbered(folder.file("b")), QByteArray(1000, 'x'));
+        const QString failure = reasonOf(written.failure);
         EXPECT_TRUE(failure.startsWith(QStringLiteral("ошибка записи: "))) << failure.toStdString();
-        EXPECT_EQ(written, folder.file("b"));
+        EXPECT_EQ(written.path, folder.file("b"));
     });
     EXPECT_EQ(folder.read("b"), "old b");
     EXPECT_EQ(entries(folder.path()), QStringList{"b"});
@@ -136,13 +141,12 @@ static int failingFolderFlush(int fd) {
 TEST(NewWholeFile, ANameWhoseFolderCannotBeFlushedIsGivenUpAndTakenAgainByTheNextTry) {
     ProgramFolder folder;
     folder.write("b", "old b");
-    QString written;
     setFlushForTests(&failingFolderFlush);
-    EXPECT_EQ(writeNewWholeFile(numbered(folder.file("b")), "new", written),
-              QStringLiteral("ошибка записи: ошибка ввода-вывода"));
+    const NewFile written = writeNewWholeFile(numbered(folder.file("b")), "new");
+    EXPECT_EQ(reasonOf(written.failure), QStringLiteral("ошибка записи: ошибка ввода-вывода"));
     setFlushForTests(nullptr);
-    EXPECT_EQ(written, folder.file("b.1"));
+    EXPECT_EQ(written.path, folder.file("b.1"));
     EXPECT_EQ(entries(folder.path()), QStringList{"b"});
-    EXPECT_EQ(writeNewWholeFile(numbered(folder.file("b")), "new", written).toStdString(), "");
+    EXPECT_EQ(reasonOf(writeNewWholeFile(numbered(folder.file("b")), "new").failure).toStdString(), "");
     EXPECT_EQ(entries(folder.path()), (QStringList{"b", "b.1"}));
 }

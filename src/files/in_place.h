@@ -10,21 +10,21 @@
 #include <optional>
 #include <vector>
 
-#include "platform/plain_file.h"
+#include "files/plain_file.h"
 
-namespace inplace {
+namespace files::inplace {
 
 // A new content on its way into a file written in its own place.
 struct Write {
     QByteArray target;        // the file, as the system names it
-    ui::Descriptor file;      // open for writing; the writer holds the file's lock (exclusive) throughout
+    Descriptor file;      // open for writing; the writer holds the file's lock (exclusive) throughout
     struct stat locked {};    // the file as it was when its content was read
     QByteArray old;           // its content as readers see it, which a failed write puts back
     QByteArray earlierCopy;   // the copy that a killed write's mark names; it goes with this save
     QByteArray earlierToken;  // that copy's token
     QByteArray copy;          // the copy of `old`: unfinished ("….new") while made, "….old" once whole
     QByteArray token;         // in the copy's head and in the mark, which it ties together
-    ui::Descriptor copyFile;  // open and locked
+    Descriptor copyFile;  // open and locked
     const QByteArray* bytes = nullptr;
 };
 
@@ -64,7 +64,7 @@ Content contentOf(int fd, const struct stat& st, const QByteArray& name, QString
 
 // The file at `name`, open for writing and locked (exclusive) at once, as the clearing holds a file it
 // settles; not open where another program's save holds it. `st` gets it.
-ui::Descriptor lockForClearing(const QByteArray& name, struct stat& st);
+Descriptor lockForClearing(const QByteArray& name, struct stat& st);
 
 // The clearing's decision on one copy left beside its file, never waiting for a file another program
 // holds: put back into the file when the file bears the mark that holds the copy's token and the copy
@@ -89,4 +89,4 @@ std::vector<QByteArray> copiesBeside(const QByteArray& name);
 // that is away, nor its empty mount point). What is no such note is left alone.
 void settleNote(const QByteArray& notePath);
 
-}  // namespace inplace
+}  // namespace files::inplace

@@ -1,7 +1,7 @@
 // The one file routine in states a trusted editor meets: flushes that are cut short or fail, saves
 // killed midway, files of other users, access lists, linked folders, pipes and files with several
 // names.
-#include "common/whole_file.h"
+#include "files/whole_file.h"
 
 #include <fcntl.h>
 #include <grp.h>
@@ -24,15 +24,18 @@
 #include <thread>
 #include <vector>
 
-#include "common/disk.h"
+#include "files/disk.h"
 #include "common/text_file.h"
 #include "platform/error.h"
-#include "platform/file_waits.h"
+#include "files/waits.h"
 #include "platform/program_folder.h"
 #include "support/child_process.h"
 #include "support/flushes.h"
 #include "support/held_file.h"
 #include "support/program_folder.h"
+#include "support/outcome.h"
+
+using namespace files;
 
 namespace {
 
@@ -102,28 +105,29 @@ TEST_F(WholeFileTest, AHeldFileIsBusyAndTheWaitsOfOneActionShareOneBudget) {
         held.push_back(::open(QFile::encodeName(folder.file(name)).constData(), O_RDONLY | O_CLOEXEC));
         ASSERT_EQ(::flock(held.back(), LOCK_EX), 0);
     }
-    EXPECT_EQ(ui::fileWaitLeft(), milliseconds(200));
+    EXPECT_EQ(files::fileWaitLeft(), milliseconds(200));
     {
-        const ui::FileWaitScope action;
-        QString error;
-        bool busy = false;
-        EXPECT_EQ(readWholeFile(folder.file("a.txt"), &error, nullptr, &busy), QByteArray());
-        EXPECT_EQ(error, ui::busyReason());
-        EXPECT_TRUE(busy);
-        EXPECT_EQ(ui::fileWaitLeft(), milliseconds(0));
+        const files::FileWaitScope action;
+        Read read = readWholeFile(folder.file("a.txt"));
+        EXPECT_EQ(read.bytes, QByteArray());
+        EXPECT_EQ(reasonOf(read.failure), ui::busyReason());
+        EXPECT_TRUE(read.failure && read.failure->busy());
+        EXPECT_EQ(files::fileWaitLeft(), milliseconds(0));
         // Nothing left to wait: the next held file fails at once, and so does a write in place.
-        EXPECT_EQ(readWholeFile(folder.file("b.txt"), &error), QByteArray());
-        EXPECT_EQ(error, ui::busyReason());
-        EXPECT_EQ(writeWholeFile(folder.file("b-link.txt"), "new\r\n"), ui::busyReason());
+        read = readWholeFile(folder.file("b.txt"));
+        EXPECT_EQ(read.bytes, QByteArray());
+        EXPECT_EQ(reasonOf(read.failure), ui::busyReason());
+        EXPECT_EQ(reasonOf(writeWholeFile(folder.file("b-link.txt"), "new\r\n")), ui::busyReason());
         EXPECT_EQ(folder.read("b.txt"), QByteArray("b\r\n"));
         // A file no longer held is read at once, budget or none.
         ::close(held[0]);
-        EXPECT_EQ(readWholeFile(folder.file("a.txt"), &error), QByteArray("a\r\n"));
-        EXPECT_EQ(error, "");
+        read = readWholeFile(folder.file("a.txt"));
+        EXPECT_EQ(read.bytes, QByteArray("a\r\n"));
+        EXPECT_EQ(reasonOf(read.failure), "");
     }
     {
-        const ui::FileWaitScope next;
-        EXPECT_EQ(ui::fileWaitLeft(), milliseconds(200));
+        const files::FileWaitScope next;
+        EXPECT_EQ(files::fileWaitLeft(), milliseconds(200));
     }
     ::close(held[1]);
     EXPECT_TRUE(QFile::remove(folder.file("b-link.txt")));
@@ -153,7 +157,7 @@ TEST_F(WholeFileTest, ASaveLocksItsFilesInTheOrderOfTheirInodesSoCrosswiseSavesN
     QStringList failures;
     std::thread x([&] {
         failures =
-            writeWholeFiles({{folder.file(aFirst ? "x/b.txt" : "x/a.txt"), "X\r\n"}, {earlier, "X\r\n"}});
+            reasonsOf(writeWholeFiles({{folder.file(aFirst ? "x/b.txt" : "x/a.txt"), "X\r\n"}, {earlier, "X\r\n"}}));
     });
     // The save holds the earlier file while it waits for the later.
     const int probe = ::open(QFile::encodeName(earlier).constData(), O_RDONLY | O_CLOEXEC);
@@ -176,10 +180,10 @@ TEST_F(WholeFileTest, ASaveLocksItsFilesInTheOrderOfTheirInodesSoCrosswiseSavesN
 
 TEST_F(WholeFileTest, ASaveIsDoneOnlyAfterEachFolderThatTookAFileIsFlushedOnceAfterItsRenames) {
     for (const char* name : {"2.txt", "1.xml", "data/1.txt", "data/2.txt"}) folder.write(name, "old");
-    const QStringList failures = writeWholeFiles({{folder.file("2.txt"), "new"},
+    const QStringList failures = reasonsOf(writeWholeFiles({{folder.file("2.txt"), "new"},
                                                   {folder.file("data/1.txt"), "new"},
                                                   {folder.file("1.xml"), "new"},
-                                                  {folder.file("data/2.txt"), "new"}});
+                                                  {folder.file("data/2.txt"), "new"}}));
     EXPECT_EQ(failures, QStringList(4, QString()));
     ASSERT_EQ(flushed.size(), 6);
     // The files' flushes run side by side in any order; the folders follow, each once, every
@@ -222,7 +226,7 @@ TEST_F(WholeFileTest, AnInterruptedFlushIsTriedAgainAndAFailedOneFailsTheSaveOfI
         fileFault = c.fileFault;
         folderFault = c.folderFault;
         const QStringList failures =
-            writeWholeFiles({{f.file("data/1.txt"), "new"}, {f.file("2.txt"), "new"}});
+            reasonsOf(writeWholeFiles({{f.file("data/1.txt"), "new"}, {f.file("2.txt"), "new"}}));
         EXPECT_EQ(failures, (QStringList{c.dataReason, c.topReason})) << c.name;
         if (c.oldKept || c.dataReason.isEmpty()) {
             EXPECT_EQ(f.read("data/1.txt"), c.oldKept ? "old" : "new") << c.name;
@@ -283,7 +287,7 @@ TEST_F(WholeFileTest, ARewrittenFileKeepsItsOwnerGroupModeAndAccessList) {
     const struct stat before = statOf(path);
     ASSERT_EQ(before.st_mode & 07777, 0660u);
 
-    ASSERT_EQ(writeWholeFile(path, "new"), "");
+    ASSERT_EQ(reasonOf(writeWholeFile(path, "new")), "");
     const struct stat after = statOf(path);
     EXPECT_NE(after.st_ino, before.st_ino);
     EXPECT_EQ(after.st_mode & 07777, 0660u);
@@ -381,7 +385,7 @@ TEST_F(WholeFileTest, NoStepOfGivingANewFileItsPermissionsLeavesItMoreOpenThanIt
 
         openedAtStep.clear();
         disk::setPermissionStepForTests([](int fd) { openedAtStep.push_back(nobodyCanRead(fd)); });
-        EXPECT_EQ(writeWholeFile(f.file("2.xml"), "new students"), "");
+        EXPECT_EQ(reasonOf(writeWholeFile(f.file("2.xml"), "new students")), "");
         disk::setPermissionStepForTests(nullptr);
         EXPECT_EQ(openedAtStep, std::vector<bool>(3, false));
         const int written = ::open(base.constData(), O_RDONLY | O_CLOEXEC);
@@ -421,7 +425,7 @@ TEST_F(WholeFileTest, AFileOfAnotherUserIsReplacedOnlyWhenTheUserMayWriteIt) {
     }
     const ChildOutcome outcome = runUnprivileged(folder.path(), [&] {
         for (const Case& c : cases)
-            EXPECT_EQ(writeWholeFile(shared.file(QStringLiteral("data/") + c.name), "new"), c.reason)
+            EXPECT_EQ(reasonOf(writeWholeFile(shared.file(QStringLiteral("data/") + c.name), "new")), c.reason)
                 << c.name;
     });
     if (outcome == ChildOutcome::Skipped) GTEST_SKIP() << "no user whom permissions bind";
@@ -453,18 +457,18 @@ TEST_F(WholeFileTest, AWriteThroughALinkedFolderLandsWhereTheSystemGoes) {
     ASSERT_TRUE(QFile::link("../shared/2.txt", folder.file("real/data/2.txt")));
     ASSERT_TRUE(QFile::link("3.txt", folder.file("real/data/3.txt")));
 
-    EXPECT_EQ(writeWholeFile(folder.file("prog/data/1.txt"), "new"), "");
+    EXPECT_EQ(reasonOf(writeWholeFile(folder.file("prog/data/1.txt"), "new")), "");
     EXPECT_EQ(folder.read("real/shared/1.txt"), QByteArray("new"));
-    EXPECT_EQ(readWholeFile(folder.file("prog/data/1.txt")), QByteArray("new"));
+    EXPECT_EQ(readWholeFile(folder.file("prog/data/1.txt")).bytes, QByteArray("new"));
     EXPECT_TRUE(QFileInfo(folder.file("real/data/1.txt")).isSymLink());
     // A link that leads nowhere makes the file it leads to, and stays a link.
-    EXPECT_EQ(writeWholeFile(folder.file("prog/data/2.txt"), "first"), "");
+    EXPECT_EQ(reasonOf(writeWholeFile(folder.file("prog/data/2.txt"), "first")), "");
     EXPECT_EQ(folder.read("real/shared/2.txt"), QByteArray("first"));
     EXPECT_TRUE(QFileInfo(folder.file("real/data/2.txt")).isSymLink());
     EXPECT_EQ(entries(folder.file("prog/shared")), QStringList{});
     EXPECT_EQ(entries(folder.file("real/shared")), (QStringList{"1.txt", "2.txt"}));
     // A link to itself is refused, and stays.
-    EXPECT_EQ(writeWholeFile(folder.file("prog/data/3.txt"), "x"), "ссылки в пути к файлу ведут по кругу");
+    EXPECT_EQ(reasonOf(writeWholeFile(folder.file("prog/data/3.txt"), "x")), "ссылки в пути к файлу ведут по кругу");
     EXPECT_TRUE(QFileInfo(folder.file("real/data/3.txt")).isSymLink());
 }
 
@@ -477,12 +481,11 @@ TEST_F(WholeFileTest, WhatIsNoPlainFileIsRefusedAtOnceForReadingAndWriting) {
     runInChild([&] {
         ::alarm(20);  // a read that waits for a writer ends the check instead of hanging it
         for (const char* name : {"data/lang.txt", "data/1.txt"}) {
-            QString error;
-            bool exists = false;
-            EXPECT_EQ(readWholeFile(folder.file(name), &error, &exists), QByteArray()) << name;
-            EXPECT_TRUE(exists) << name;
-            EXPECT_EQ(error, "не обычный файл") << name;
-            EXPECT_EQ(writeWholeFile(folder.file(name), "Rus\r\n"), "не обычный файл") << name;
+            const Read read = readWholeFile(folder.file(name));
+            EXPECT_EQ(read.bytes, QByteArray()) << name;
+            EXPECT_TRUE(read.exists) << name;
+            EXPECT_EQ(reasonOf(read.failure), "не обычный файл") << name;
+            EXPECT_EQ(reasonOf(writeWholeFile(folder.file(name), "Rus\r\n")), "не обычный файл") << name;
         }
     });
     EXPECT_TRUE(S_ISFIFO(statOf(folder.file("data/lang.txt")).st_mode));

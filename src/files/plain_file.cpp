@@ -1,4 +1,4 @@
-#include "platform/plain_file.h"
+#include "files/plain_file.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -8,12 +8,12 @@
 
 #include "platform/error.h"
 
-namespace ui {
+namespace files {
 
 QString notAPlainFile(mode_t mode) {
     if (S_ISREG(mode)) return {};
     if (S_ISLNK(mode)) return QStringLiteral("на месте файла находится ссылка");
-    if (S_ISDIR(mode)) return systemReason(EISDIR);
+    if (S_ISDIR(mode)) return ui::systemReason(EISDIR);
     return QStringLiteral("не обычный файл");
 }
 
@@ -29,7 +29,7 @@ int openPlainFile(const QByteArray& path, int flags, int& error, QString& refusa
         // A folder opened for writing fails as one: it is named as what stands there.
         if (error == EISDIR) {
             error = 0;
-            refusal = systemReason(EISDIR);
+            refusal = ui::systemReason(EISDIR);
         }
         errno = error;
         return -1;
@@ -59,4 +59,4 @@ Descriptor openPlain(const QByteArray& path, int flags) {
     return Descriptor(openPlainFile(path, flags, error, refusal));
 }
 
-}  // namespace ui
+}  // namespace files

@@ -12,7 +12,7 @@
 #include <functional>
 #include <optional>
 
-namespace disk {
+namespace files::disk {
 
 // The endings of the routine's own files beside a file: an unfinished file (a new content before it
 // takes the file's place, or a copy not yet whole), and a whole copy of a file's old content while
@@ -73,7 +73,7 @@ std::optional<QByteArray> readToEnd(int fd, qint64 offset, qint64 size, int& err
 int cut(int fd, qint64 size);
 
 // Takes flock's `operation` (LOCK_SH, LOCK_EX) on `fd`, waiting while another holds it, but no longer
-// than the action's budget of waits leaves (ui::fileWaitLeft): 0, or EBUSY. A disk without locks
+// than the action's budget of waits leaves (fileWaitLeft): 0, or EBUSY. A disk without locks
 // gives 0: there nothing can be waited for.
 int lockWithin(int fd, int operation);
 // The same without waiting: for the clearing, which leaves what another program holds.
@@ -106,4 +106,4 @@ struct OwnName {
 // "1.txt.~0k3f9a2.new" → {"1.txt", unfinished}; nullopt for every name the routine does not make.
 std::optional<OwnName> ownNameOf(const QByteArray& name);
 
-}  // namespace disk
+}  // namespace files::disk

@@ -1,4 +1,4 @@
-#include "common/whole_file.h"
+#include "files/whole_file.h"
 
 #include <fcntl.h>
 #include <sys/file.h>
@@ -17,11 +17,13 @@
 #include <thread>
 #include <variant>
 
-#include "common/disk.h"
-#include "common/in_place.h"
+#include "files/disk.h"
+#include "files/in_place.h"
 #include "platform/error.h"
-#include "platform/plain_file.h"
+#include "files/plain_file.h"
 #include "platform/program_folder.h"
+
+namespace files {
 
 namespace {
 
@@ -29,7 +31,7 @@ using namespace disk;
 
 // Why a file in the way is not replaced, or "" when it may be.
 QString refusal(const QByteArray& target, const struct stat& old) {
-    if (QString what = ui::notAPlainFile(old.st_mode); !what.isEmpty()) return what;
+    if (QString what = notAPlainFile(old.st_mode); !what.isEmpty()) return what;
     // A file marked read-only stays as it is, also for an administrator, whom the rename would
     // otherwise let replace it; so does a file of someone else's that this user may not write,
     // though the folder would let the rename replace it.
@@ -44,7 +46,7 @@ QString refusal(const QByteArray& target, const struct stat& old) {
 struct Locked {
     enum class State { Held, Missing, Busy, Failed, AlreadyHeld };
     State state = State::Missing;
-    ui::Descriptor fd;      // Held: open and locked
+    Descriptor fd;      // Held: open and locked
     bool readable = false;  // Held: opened for reading (a file the user may only write is not)
     struct stat st {};      // Held, Busy, AlreadyHeld: the file
     int error = 0;          // Failed: the system's error number, or 0 and `refusal`
@@ -62,11 +64,11 @@ Locked lockForSave(const QByteArray& target, const std::function<bool(const stru
     for (int attempt = 0; attempt < 3; ++attempt) {
         int error = 0;
         QString refusal;
-        ui::Descriptor fd(ui::openPlainFile(target, O_RDONLY | O_NOFOLLOW, error, refusal));
+        Descriptor fd(openPlainFile(target, O_RDONLY | O_NOFOLLOW, error, refusal));
         l.readable = fd.isOpen();
         // A file the user may write but not read is locked all the same.
         if (!fd.isOpen() && error == EACCES)
-            fd.reset(ui::openPlainFile(target, O_WRONLY | O_NOFOLLOW, error, refusal));
+            fd.reset(openPlainFile(target, O_WRONLY | O_NOFOLLOW, error, refusal));
         if (!fd.isOpen()) {
             l.state = error == ENOENT || error == ENOTDIR ? State::Missing : State::Failed;
             l.error = error;
@@ -105,7 +107,7 @@ Locked lockForSave(const QByteArray& target, const std::function<bool(const stru
 // A new content that replaces the file: written into a file beside it, not yet in its place.
 struct Replacement {
     QByteArray temporary;  // the new content's file
-    ui::Descriptor fd;     // open and locked: once renamed, the lock of the file under the name
+    Descriptor fd;     // open and locked: once renamed, the lock of the file under the name
     // The copy that the mark of a killed write in place names, on the file this one replaces.
     std::optional<inplace::MarkedCopy> replacedCopy;
 };
@@ -164,7 +166,7 @@ Read readHeld(const Group& g, const QString& path, FileReader::Marked marked) {
             error.clear();
             content = {l.fd.get(), 0, l.st.st_size};
         }
-        const ui::Descriptor copy(content.fd != l.fd.get() ? content.fd : -1);
+        const Descriptor copy(content.fd != l.fd.get() ? content.fd : -1);
         int failed = 0;
         std::optional<QByteArray> bytes;
         if (error.isEmpty()) bytes = readToEnd(content.fd, content.offset, content.size, failed);
@@ -459,7 +461,7 @@ std::vector<std::optional<ui::Error>> save(const std::vector<Job>& jobs) {
 
 }  // namespace
 
-FileReader::FileReader(const QString& path, Marked marked) {
+FileReader::FileReader(const QString& path, Marked marked) : path_(path) {
     const QByteArray name = QFile::encodeName(path);
     // A name that leads to another file once the file is locked (replaced whole while this reader
     // waited for a save of it, or while it opened it, its old self marked and its copy gone with it)
@@ -469,41 +471,46 @@ FileReader::FileReader(const QString& path, Marked marked) {
         if (attempt > 0) {
             source_.reset();
             fd_.reset();
-            error_.clear();
-            busy_ = false;
+            failure_.reset();
         }
         open(name, marked);
         if (!fd_.isOpen() || stillLeadsTo(name, fd_.get())) return;
     }
 }
 
+void FileReader::fail(const QString& reason, ui::Error::Kind kind) {
+    failure_.emplace(path_, reason, kind);
+}
+
 void FileReader::open(const QByteArray& name, Marked marked) {
     int error = 0;
-    fd_.reset(ui::openPlainFile(name, O_RDONLY, error, error_));
+    QString refusal;
+    fd_.reset(openPlainFile(name, O_RDONLY, error, refusal));
     if (!fd_.isOpen()) {
         // A path through a plain file names no file either.
         if (error == ENOENT || error == ENOTDIR)
             exists_ = false;
-        else if (error)
-            error_ = ui::systemReason(error);
+        else
+            fail(error ? ui::systemReason(error) : refusal);
         return;
     }
     // A save holds the file from the read its content is built from to the end of its write. The file
     // is looked at again once locked: a write in place that the lock waited for changed its length.
     struct stat st {};
     if (::fstat(fd_.get(), &st) != 0) {
-        error_ = readFailure(errno);
+        fail(readFailure(errno));
     } else if (lockWithin(fd_.get(), LOCK_SH) != 0) {
-        error_ = ui::busyReason();
-        busy_ = true;
+        fail(ui::busyReason(), ui::Error::Kind::Busy);
     } else if (::fstat(fd_.get(), &st) != 0) {
-        error_ = readFailure(errno);
+        fail(readFailure(errno));
     } else {
-        inplace::Content content = inplace::contentOf(fd_.get(), st, name, error_);
+        QString unreadable;
+        inplace::Content content = inplace::contentOf(fd_.get(), st, name, unreadable);
         if (content.fd < 0 && marked == Marked::AsItLiesWithoutCopy) {
-            error_.clear();
+            unreadable.clear();
             content = {fd_.get(), 0, st.st_size};
         }
+        if (!unreadable.isEmpty()) return fail(unreadable);
         // The copy is the reader's own to close; the file is read through fd_ itself.
         if (content.fd != fd_.get()) source_.reset(content.fd);
         at_ = content.offset;
@@ -518,13 +525,13 @@ int FileReader::sourceFd() const {
 }
 
 qint64 FileReader::read(char* into, qint64 capacity) {
-    if (!fd_.isOpen() || !error_.isEmpty()) return -1;
+    if (!fd_.isOpen() || failure_) return -1;
     qint64 done = 0;
     while (done < capacity) {
         const ssize_t n = ::pread(sourceFd(), into + done, size_t(capacity - done), off_t(at_));
         if (n < 0 && errno == EINTR) continue;
         if (n < 0) {
-            error_ = readFailure(errno);
+            fail(readFailure(errno));
             return -1;
         }
         if (n == 0) break;
@@ -534,43 +541,33 @@ qint64 FileReader::read(char* into, qint64 capacity) {
     return done;
 }
 
-namespace {
-QByteArray readWhole(FileReader& file, QString* error, bool* exists, bool* busy = nullptr) {
-    if (exists) *exists = file.exists();
-    if (busy) *busy = file.busy();
-    QByteArray bytes;
-    if (file.exists() && file.error().isEmpty()) {
+Read readWholeFile(const QString& path) {
+    FileReader file(path);
+    Read r;
+    r.exists = file.exists();
+    if (file.exists() && !file.failure()) {
         // The size the system gives, then whatever the file grew by while it was read.
-        bytes.resize(file.size());
-        const qint64 got = file.read(bytes.data(), bytes.size());
-        if (got >= 0 && got < bytes.size()) bytes.resize(got);
-        if (got == bytes.size()) {
+        r.bytes.resize(file.size());
+        const qint64 got = file.read(r.bytes.data(), r.bytes.size());
+        if (got >= 0 && got < r.bytes.size()) r.bytes.resize(got);
+        if (got == r.bytes.size()) {
             char more[64 * 1024];
-            for (qint64 n; (n = file.read(more, sizeof more)) > 0;) bytes.append(more, n);
+            for (qint64 n; (n = file.read(more, sizeof more)) > 0;) r.bytes.append(more, n);
         }
     }
-    if (error) *error = file.error();
-    if (!file.error().isEmpty()) bytes.clear();
-    return bytes;
-}
-}  // namespace
-
-QByteArray readWholeFile(const QString& path, QString* error, bool* exists, bool* busy) {
-    FileReader file(path);
-    return readWhole(file, error, exists, busy);
+    r.failure = file.failure();
+    if (r.failure) r.bytes.clear();
+    return r;
 }
 
-QString writeWholeFile(const QString& path, const QByteArray& bytes) {
+std::optional<ui::Error> writeWholeFile(const QString& path, const QByteArray& bytes) {
     return writeWholeFiles({{path, bytes}}).front();
 }
 
-QStringList writeWholeFiles(const std::vector<WholeFile>& files) {
+std::vector<std::optional<ui::Error>> writeWholeFiles(const std::vector<WholeFile>& files) {
     std::vector<Job> jobs;
     for (const WholeFile& f : files) jobs.push_back({f.path, &f.bytes, nullptr, f.createFolder});
-    QStringList reasons;
-    for (const std::optional<ui::Error>& outcome : save(jobs))
-        reasons << (outcome ? outcome->reason() : QString());
-    return reasons;
+    return save(jobs);
 }
 
 std::vector<std::optional<ui::Error>> saveFiles(const std::vector<FileToSave>& files) {
@@ -589,12 +586,15 @@ QString backupName(const QString& path, int n) {
 
 // The content goes whole into a temporary file of the writer's own, locked and flushed; only then
 // is that file given the first free name, by a call that never replaces a file.
-QString writeNewWholeFile(const std::function<QString(int)>& nameAt, const QByteArray& bytes,
-                          QString& written, const QString& like) {
-    written = nameAt(0);
+NewFile writeNewWholeFile(const std::function<QString(int)>& nameAt, const QByteArray& bytes, const QString& like) {
+    NewFile made{nameAt(0), {}};
+    const auto failed = [&](const QString& reason) {
+        made.failure.emplace(made.path, reason);
+        return made;
+    };
     QByteArray temporary;
-    const ui::Descriptor fd(makeOwnFile(QFile::encodeName(written), kNewEnding, temporary));
-    if (!fd.isOpen()) return folderFailure(written, errno);
+    const Descriptor fd(makeOwnFile(QFile::encodeName(made.path), kNewEnding, temporary));
+    if (!fd.isOpen()) return failed(folderFailure(made.path, errno));
     // A file kept for another keeps who may read it, before it holds a byte: a backup of the student
     // base is as private as the base was.
     if (struct stat original{};
@@ -602,22 +602,20 @@ QString writeNewWholeFile(const std::function<QString(int)>& nameAt, const QByte
         (void)keepOwnerAndPermissions(fd.get(), QFile::encodeName(like), original);
     else
         (void)::fchmod(fd.get(), firstFileMode());
-    int failed = writeAt(fd.get(), bytes, 0);
-    if (!failed) failed = flush(fd.get());
-    if (failed) {
-        ::unlink(temporary.constData());
-        return writeFailure(failed);
-    }
-    int error = renameToFirstFree(temporary, nameAt, written);
+    int error = writeAt(fd.get(), bytes, 0);
+    if (!error) error = flush(fd.get());
+    if (!error) error = renameToFirstFree(temporary, nameAt, made.path);
     // Locked until it has its name, so that no clearing takes it for a killed save's file.
     if (error != 0) {
         ::unlink(temporary.constData());
-        return writeFailure(error);
+        return failed(writeFailure(error));
     }
     // The new name is an entry of its folder: it is on the disk once the folder is. One that may not
     // be goes again, so that the next try takes the same name instead of making a second copy.
-    error = flushFolder(folderOf(QFile::encodeName(written)));
-    if (error && stillNamed(QFile::encodeName(written), fd.get()))
-        ::unlink(QFile::encodeName(written).constData());
-    return error ? writeFailure(error) : QString();
+    error = flushFolder(folderOf(QFile::encodeName(made.path)));
+    if (error && stillNamed(QFile::encodeName(made.path), fd.get()))
+        ::unlink(QFile::encodeName(made.path).constData());
+    return error ? failed(writeFailure(error)) : made;
 }
+
+}  // namespace files

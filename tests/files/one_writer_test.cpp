@@ -17,17 +17,20 @@
 #include <functional>
 #include <thread>
 
-#include "common/disk.h"
+#include "files/disk.h"
 #include "common/saved_lists.h"
-#include "common/whole_file.h"
+#include "files/whole_file.h"
 #include "platform/error.h"
-#include "platform/file_waits.h"
+#include "files/waits.h"
 #include "platform/program_folder.h"
 #include "support/another_program.h"
 #include "support/child_process.h"
 #include "support/flushes.h"
 #include "support/held_file.h"
 #include "support/program_folder.h"
+#include "support/outcome.h"
+
+using namespace files;
 
 namespace {
 
@@ -107,13 +110,13 @@ TEST(OneWriter, ASaveThatReplacesAFileWaitsForAnotherProgramsLock) {
     folder.write("2.xml", "old");
     auto held = std::make_unique<HeldFile>(folder.file("2.xml"));
     {
-        const ui::FileWaitScope action;
-        EXPECT_EQ(writeWholeFile(folder.file("2.xml"), "new"), ui::busyReason());
+        const files::FileWaitScope action;
+        EXPECT_EQ(reasonOf(writeWholeFile(folder.file("2.xml"), "new")), ui::busyReason());
     }
     EXPECT_EQ(folder.read("2.xml"), QByteArray("old"));
     EXPECT_EQ(QDir(folder.path()).entryList(QDir::Files), QStringList{"2.xml"});
     held.reset();
-    EXPECT_EQ(writeWholeFile(folder.file("2.xml"), "new"), "");
+    EXPECT_EQ(reasonOf(writeWholeFile(folder.file("2.xml"), "new")), "");
     EXPECT_EQ(folder.read("2.xml"), QByteArray("new"));
 }
 
@@ -129,7 +132,7 @@ TEST(OneWriter, ASaveThatWaitedWhileItsFileWasPutAsideMakesItAnew) {
         if (otherNames) link(file, folder.file("data/5-other.txt"));
         auto held = std::make_unique<HeldFile>(file);
         QString failure = "not yet";
-        std::thread save([&] { failure = writeWholeFile(file, "new\r\n"); });
+        std::thread save([&] { failure = reasonOf(writeWholeFile(file, "new\r\n")); });
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
         if (otherNames)
             ASSERT_TRUE(QFile::remove(file));
@@ -161,12 +164,11 @@ TEST(OneWriter, TheRoutinesOwnFilesAreMadeOwnerOnly) {
         ::close(fd);
         ::unlink(name.constData());
         EXPECT_EQ(disk::firstFileMode(), 0666u);
-        QString written;
-        EXPECT_EQ(writeNewWholeFile([&](int n) { return backupName(folder.file("2.xml"), n); }, "students",
-                                    written, folder.file("2.xml")),
-                  "");
+        const NewFile written =
+            writeNewWholeFile([&](int n) { return backupName(folder.file("2.xml"), n); }, "students", folder.file("2.xml"));
+        EXPECT_EQ(reasonOf(written.failure), "");
         struct stat backup {};
-        ASSERT_EQ(::stat(QFile::encodeName(written).constData(), &backup), 0);
+        ASSERT_EQ(::stat(QFile::encodeName(written.path).constData(), &backup), 0);
         EXPECT_EQ(backup.st_mode & 07777, 0600u);
     });
 }
@@ -269,12 +271,12 @@ TEST(OneWriter, AFileTheSaveCouldNotLockIsNeverWrittenThoughItsReaderLetsGoMeanw
     folder.write("2.txt", "old\r\n");
     const QString file = folder.file("2.txt");
     auto reader = std::make_unique<HeldFile>(file);
-    const ui::FileWaitScope action;
+    const files::FileWaitScope action;
     const std::optional<ui::Error> outcome = saveFiles({{file,
                                                          [&](const Read& now) {
                                                              EXPECT_TRUE(now.failure && now.failure->busy());
                                                              reader.reset();
-                                                             EXPECT_EQ(writeWholeFile(file, "third\r\n"), "");
+                                                             EXPECT_EQ(reasonOf(writeWholeFile(file, "third\r\n")), "");
                                                              return std::optional<QByteArray>("mine\r\n");
                                                          }}})
                                                  .front();

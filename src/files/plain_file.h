@@ -9,7 +9,7 @@
 #include <QString>
 #include <utility>
 
-namespace ui {
+namespace files {
 
 // Why what has the mode `mode` is no plain file, in the operator's words ("на месте файла находится
 // ссылка", "… папка", "не обычный файл"); "" for a plain file.
@@ -50,4 +50,4 @@ private:
 // openPlainFile where only whether a plain file opened matters.
 Descriptor openPlain(const QByteArray& path, int flags);
 
-}  // namespace ui
+}  // namespace files

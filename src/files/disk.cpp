@@ -1,4 +1,4 @@
-#include "common/disk.h"
+#include "files/disk.h"
 
 #include <fcntl.h>
 #include <sys/file.h>
@@ -18,10 +18,10 @@
 #include <thread>
 
 #include "platform/error.h"
-#include "platform/file_waits.h"
+#include "files/waits.h"
 #include "platform/program_folder.h"
 
-namespace disk {
+namespace files::disk {
 
 namespace {
 constexpr int kRandomDigits = 7;  // a 32-bit number in base 36
@@ -221,7 +221,7 @@ int cut(int fd, qint64 size) {
 int lockWithin(int fd, int operation) {
     using namespace std::chrono;
     const auto start = steady_clock::now();
-    const auto giveUp = start + ui::fileWaitLeft();
+    const auto giveUp = start + fileWaitLeft();
     auto pause = microseconds(200);
     int result = 0;
     while (::flock(fd, operation | LOCK_NB) != 0) {
@@ -233,7 +233,7 @@ int lockWithin(int fd, int operation) {
         std::this_thread::sleep_for(pause);
         pause = std::min(pause * 2, duration_cast<microseconds>(milliseconds(10)));
     }
-    ui::fileWaited(steady_clock::now() - start);
+    fileWaited(steady_clock::now() - start);
     return result;
 }
 
@@ -342,4 +342,4 @@ std::optional<OwnName> ownNameOf(const QByteArray& name) {
     return OwnName{stem.left(mark), isCopy};
 }
 
-}  // namespace disk
+}  // namespace files::disk

@@ -10,12 +10,14 @@
 #include <QFileInfo>
 #include <cstdio>
 
-#include "common/leftovers.h"
-#include "common/whole_file.h"
+#include "files/leftovers.h"
+#include "files/whole_file.h"
 #include "platform/program_folder.h"
 #include "support/child_process.h"
 #include "support/flushes.h"
 #include "support/program_folder.h"
+
+using namespace files;
 
 namespace {
 
@@ -142,8 +144,7 @@ TEST_F(LeftoversTest, AKilledBackupOfALinkedFileIsClearedBesideTheLink) {
             std::fflush(nullptr);
             ::_exit(0);
         });
-        QString backup;
-        (void)writeNewWholeFile([&](int n) { return backupName(base, n); }, "not a workbook", backup, base);
+        (void)writeNewWholeFile([&](int n) { return backupName(base, n); }, "not a workbook", base);
     });
     ASSERT_EQ(entries(folder.path()).filter(".new").size(), 1)
         << entries(folder.path()).join(' ').toStdString();
