@@ -61,7 +61,13 @@ QString folderFailure(const QString& path, int error) {
     }
 }
 
-bool keepOwnerAndPermissions(int fd, const QByteArray& target, const struct stat& old) {
+bool givePermissions(int fd, const QByteArray& original, const struct stat* given) {
+    if (!given) {
+        (void)::fchmod(fd, firstFileMode());
+        permissionStepTaken(fd);
+        return true;
+    }
+    const struct stat& old = *given;
     // The file is owner-only now, and each step keeps it no more open than the original: the owner and
     // group first (their bits are empty still), then the access list, which sets the mode's bits as
     // the original's are, or the removal of one the folder gave the new file, whose mask the mode's
@@ -69,11 +75,11 @@ bool keepOwnerAndPermissions(int fd, const QByteArray& target, const struct stat
     if (old.st_uid != ::geteuid() || old.st_gid != ::getegid())
         if (::fchown(fd, old.st_uid, old.st_gid) != 0) (void)::fchown(fd, uid_t(-1), old.st_gid);
     permissionStepTaken(fd);
-    const ssize_t size = ::getxattr(target.constData(), kAccessList, nullptr, 0);
+    const ssize_t size = ::getxattr(original.constData(), kAccessList, nullptr, 0);
     bool listed = size <= 0;
     if (size > 0) {
         QByteArray list(size, Qt::Uninitialized);
-        const ssize_t n = ::getxattr(target.constData(), kAccessList, list.data(), size_t(list.size()));
+        const ssize_t n = ::getxattr(original.constData(), kAccessList, list.data(), size_t(list.size()));
         listed = n > 0 && ::fsetxattr(fd, kAccessList, list.constData(), size_t(n), 0) == 0;
     } else if (size < 0 && errno == ENODATA) {
         listed = ::fremovexattr(fd, kAccessList) == 0 || errno == ENODATA || errno == EOPNOTSUPP;
@@ -245,6 +251,63 @@ int lockNow(int fd, int operation) {
     return 0;
 }
 
+int lockNamed(int fd, const QByteArray& path, Wait wait) {
+    int busy = 0;
+    if (wait == Wait::WithinBudget)
+        busy = lockWithin(fd, LOCK_EX);
+    else if (wait == Wait::Never)
+        busy = lockNow(fd, LOCK_EX);
+    else
+        while (::flock(fd, LOCK_EX) != 0 && errno == EINTR) {
+        }
+    if (busy) return EBUSY;
+    return stillNamed(path, fd) ? 0 : ESTALE;
+}
+
+Locked openLocked(const QByteArray& path, Opening how, const std::function<bool(const struct stat&)>& held) {
+    using State = Locked::State;
+    Locked l;
+    const auto failed = [&l](int error, const QString& refusal = {}) {
+        l.state = error == ENOENT || error == ENOTDIR ? State::Missing : State::Failed;
+        l.error = error;
+        l.refusal = refusal;
+        return std::move(l);
+    };
+    const int flags = (how == Opening::ToSave ? O_RDONLY : O_RDWR) | O_NOFOLLOW;
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        int error = 0;
+        QString refusal;
+        Descriptor fd(openPlainFile(path, flags, error, refusal));
+        l.readable = fd.isOpen();
+        if (!fd.isOpen() && error == EACCES && how == Opening::ToSave)
+            fd.reset(openPlainFile(path, O_WRONLY | O_NOFOLLOW, error, refusal));
+        if (!fd.isOpen()) return failed(error, refusal);
+        if (::fstat(fd.get(), &l.st) != 0) return failed(errno);
+        if (held && held(l.st)) {
+            l.state = State::AlreadyHeld;
+            return l;
+        }
+        const int locked = lockNamed(fd.get(), path, how == Opening::ToSave ? Wait::WithinBudget : Wait::Never);
+        if (locked == ESTALE) continue;
+        if (locked) {
+            l.state = State::Busy;
+            return l;
+        }
+        // Looked at again: a write in place that the lock waited for changed its length.
+        if (::fstat(fd.get(), &l.st) != 0) return failed(errno);
+        l.state = State::Held;
+        l.fd = std::move(fd);
+        return l;
+    }
+    // A name that keeps changing: another program is at it.
+    l.state = State::Busy;
+    return l;
+}
+
+bool removeUnheld(const QByteArray& path, int fd) {
+    return lockNamed(fd, path, Wait::Never) == 0 && ::unlink(path.constData()) == 0;
+}
+
 // A disk whose system renames only with replacing takes a second name (a hard link) the same way.
 int renameNoReplace(const QByteArray& from, const QByteArray& to) {
     int result;
@@ -292,10 +355,7 @@ int makeOwnFile(const QByteArray& target, const char* ending, QByteArray& name) 
             return -1;
         }
         // A disk without locks keeps the file unlocked; a clearing there takes only unlockable files.
-        while (::flock(fd, LOCK_EX) != 0 && errno == EINTR) {
-        }
-        struct stat st {};
-        if (::fstat(fd, &st) == 0 && st.st_nlink > 0) return fd;
+        if (lockNamed(fd, name, Wait::Always) == 0) return fd;
         ::close(fd);
         if (attempt >= 16) {
             errno = ENOENT;

@@ -12,6 +12,8 @@
 #include <functional>
 #include <optional>
 
+#include "files/plain_file.h"
+
 namespace files::disk {
 
 // The endings of the routine's own files beside a file: an unfinished file (a new content before it
@@ -29,15 +31,16 @@ QString folderFailure(const QString& path, int error);
 
 int openRetried(const char* path, int flags, mode_t mode = 0);
 
-// Gives the new, owner-only file `fd` the owner of the file `target` (of `old`) where the system lets
-// it be kept, else at least its group; then its access list (or takes away one its folder gave it),
-// then its mode: in that order, for the mode's group bits are the list's mask, and so no step leaves
-// the file more open than the original. A disk that keeps no permissions of its own (a memory
-// stick, a network share) may refuse all of it. Returns whether the new file has the old one's owner
-// and group.
-bool keepOwnerAndPermissions(int fd, const QByteArray& target, const struct stat& old);
+// Gives the new, owner-only file `fd` its original's permissions: the owner of the file `original`
+// (`old`) where the system lets it be kept, else at least its group; then its access list (or takes
+// away one its folder gave it), then its mode: in that order, for the mode's group bits are the
+// list's mask, and so no step leaves the file more open than the original. Without an original
+// (`old` null), those the folder's owner would give a first file of their own: 0666 less the umask.
+// A disk that keeps no permissions of its own (a memory stick, a network share) may refuse all of
+// it. Returns whether the new file has the original's owner and group (true without one).
+bool givePermissions(int fd, const QByteArray& original, const struct stat* old);
 
-// Tests see the new file after each step of keepOwnerAndPermissions; nullptr: nothing is called.
+// Tests see the new file after each step of givePermissions; nullptr: nothing is called.
 void setPermissionStepForTests(void (*step)(int fd));
 
 // 0 or the error number; retried when interrupted. A disk that cannot flush has nothing to flush.
@@ -79,6 +82,41 @@ int lockWithin(int fd, int operation);
 // The same without waiting: for the clearing, which leaves what another program holds.
 int lockNow(int fd, int operation);
 
+// How a lock that another program holds is met: waited for within the action's budget (a save), only
+// tried (the clearing, which leaves what a running save holds), or waited for however long (a file
+// of the routine's own just made, which only a clearing trying it may hold for an instant).
+enum class Wait { WithinBudget, Never, Always };
+// The one lock step of every writer and clearing: takes the exclusive lock of the file open as `fd`,
+// then checks that `path` still names it, for a name may have gone to another file, or to none,
+// while the lock was waited for. 0; EBUSY where another program holds it; ESTALE where the name no
+// longer leads to it.
+int lockNamed(int fd, const QByteArray& path, Wait wait);
+
+// A file locked (exclusive) by a save or a clearing, or why not.
+struct Locked {
+    enum class State { Held, Missing, Busy, Failed, AlreadyHeld };
+    State state = State::Missing;
+    Descriptor fd;          // Held: open and locked
+    bool readable = false;  // Held: opened for reading (a file the user may only write is not)
+    struct stat st {};      // Held, Busy, AlreadyHeld: the file, as it is once locked
+    int error = 0;          // Failed: the system's error number, or 0 and `refusal`
+    QString refusal;
+};
+// Who opens: a save, which reads the file and waits for its lock within the action's budget (a file
+// the user may write but not read is locked all the same), or the clearing, which may write it back
+// and only tries.
+enum class Opening { ToSave, ToClear };
+// Opens the file `path` names itself (no link) and locks it as `how` says. A name that leads to
+// another file once the lock is had (the file replaced, or put aside by a start, meanwhile) is opened
+// again: the lock is for the file the name leads to now, and a name that leads nowhere any more is a
+// missing file. A file `held` says the caller holds already is not locked again (AlreadyHeld): a
+// second lock of it would wait for the first.
+Locked openLocked(const QByteArray& path, Opening how, const std::function<bool(const struct stat&)>& held = {});
+
+// The one removal of a file of the routine's own (an unfinished file, a copy): the file open as `fd`
+// at `path` goes, unless a running save or clearing holds it. Whether it went.
+bool removeUnheld(const QByteArray& path, int fd);
+
 // Gives the file `from` the name `to` only if no file holds it: 0, EEXIST, or another error number.
 int renameNoReplace(const QByteArray& from, const QByteArray& to);
 // Gives the file `from` the first of the names nameAt(0), nameAt(1), … that no file holds, never one
@@ -88,11 +126,11 @@ int renameToFirstFree(const QByteArray& from, const std::function<QString(int)>&
 
 // Makes a file of the routine's own beside `target`, with `ending`, locked for as long as it is open:
 // a clearing running meanwhile sees from the lock that a running save holds it. It is made owner-only
-// and stays so until its maker gives it its permissions (keepOwnerAndPermissions, firstFileMode),
-// before any content: no other user can open it while it holds what its original keeps from them.
-// The descriptor, or -1 with errno set.
+// and stays so until its maker gives it its permissions (givePermissions), before any content: no
+// other user can open it while it holds what its original keeps from them. The descriptor, or -1
+// with errno set.
 int makeOwnFile(const QByteArray& target, const char* ending, QByteArray& name);
-// The permissions the folder's owner would give a first file of its own: 0666 less the umask.
+// The permissions the folder's owner would give a first file of their own: 0666 less the umask.
 mode_t firstFileMode();
 
 // Gives the file `from` a fresh name of the routine's own beside `target`, with `ending`, one that no

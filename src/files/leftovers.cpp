@@ -9,8 +9,8 @@
 #include <map>
 #include <set>
 
+#include "files/copies.h"
 #include "files/disk.h"
-#include "files/in_place.h"
 #include "files/whole_file.h"
 #include "files/plain_file.h"
 #include "platform/program_folder.h"
@@ -20,12 +20,93 @@ namespace files {
 namespace {
 
 using namespace disk;
+using namespace copies;
+
+// The copy back into its file, or removed, or left, as settleCopy tells. The caller holds the file,
+// open for writing and locked; `st` is it.
+void putBackOrRemove(int file, const struct stat& st, const QByteArray& name, const Copy& copy) {
+    // Its maker still runs where it holds the copy.
+    if (lockNamed(copy.fd.get(), copy.path, Wait::Never) != 0 || !isOwnCopy(copy, name, st)) return;
+    const std::optional<Mark> mark = markOf(file, st.st_size);
+    if (mark && mark->token == copy.head.token) {
+        // Back into the file that bears its mark, wherever the folder went, if it is whole.
+        int error = 0;
+        if (const std::optional<QByteArray> old = copy.content(error); old && rewrite(file, *old) == 0)
+            unlinkCopy(copy.path);
+        return;
+    }
+    // A copy that a mark still names, its head changed since, stays with the file's only old content;
+    // so does one outdated by a later mark whose own copy is not whole, which leaves this one the only
+    // old content there is.
+    if (mark && (nameOf(mark->copy) == nameOf(copy.path) || !copyNamedBy(*mark, name).copy.fd.isOpen()))
+        return;
+    // Once no mark names it, it goes. A copy of a file since replaced stays: the file's other names may
+    // still need it.
+    if (sameFile(st, copy.head.file)) unlinkCopy(copy.path);
+}
+
+// The clearing's decision on one copy left beside its file, never waiting for a file another program
+// holds: put back into the file when the file bears the mark that holds the copy's token and the copy
+// is whole (its length and checksum as its head says); removed when it was taken of this very file and
+// no mark on the file names it any more (a save since took the mark away); else left (a save runs; the
+// file was replaced and the copy may still be the content of its other names; a mark names it but it
+// is not whole). What is no copy of this routine's making (no head) is left alone.
+void settleCopy(const QByteArray& given) {
+    const QByteArray path = fromRoot(given);
+    const std::optional<OwnName> own = ownNameOf(nameOf(path));
+    if (!own || !own->isCopy) return;
+    const Copy copy = openCopy(path);
+    if (!copy.fd.isOpen()) return;  // none of this routine's making: left alone
+    const QByteArray name = folderOf(path) + '/' + own->file;
+    const Locked file = openLocked(name, Opening::ToClear);
+    if (file.state == Locked::State::Held) putBackOrRemove(file.fd.get(), file.st, name, copy);
+}
+
+// The same for the copy that the mark on the file `file` (`st`, at `name`, held as the clearing holds
+// it) names, wherever it lies: the copy of a killed save through another name of the file, in another
+// program folder. True where the mark leaves no content to read, for its copy is gone or not whole
+// (and none that cannot be read may be it): the caller puts the file aside.
+bool markLeavesNoContent(int file, const struct stat& st, const QByteArray& name) {
+    const std::optional<Mark> mark = markOf(file, st.st_size);
+    if (!mark) return false;
+    const Found found = copyNamedBy(*mark, name);
+    if (found.copy.fd.isOpen()) {
+        putBackOrRemove(file, st, name, found.copy);
+        return false;
+    }
+    // A copy that could not be read may read at the next try: the file waits for it.
+    return !found.error;
+}
+
+// A copy made where no start clears (beside an exported file) leaves a note in the program folder: a
+// link to it under its own name. The clearing follows the note at `notePath` to its copy, settles the
+// copy, and removes the note once the copy is gone from beside its file, which is there (not a stick
+// that is away, nor its empty mount point). What is no such note is left alone.
+void settleNote(const QByteArray& notePath) {
+    struct stat st {};
+    if (::lstat(notePath.constData(), &st) != 0 || !S_ISLNK(st.st_mode)) return;
+    QByteArray copy(PATH_MAX, Qt::Uninitialized);
+    const ssize_t n = ::readlink(notePath.constData(), copy.data(), size_t(copy.size()));
+    if (n <= 0) return;
+    copy.resize(n);
+    // A note is a link from the program folder to a copy of the same name, made where no start looks.
+    const std::optional<OwnName> own = ownNameOf(nameOf(copy));
+    if (!copy.startsWith('/') || nameOf(copy) != nameOf(notePath) || !own || !own->isCopy ||
+        noteOf(copy) != realFolder(folderOf(notePath)) + '/' + nameOf(notePath))
+        return;
+    settleCopy(copy);
+    // The copy is gone from beside its file, which is there: settled. A folder that is away (a memory
+    // stick, a network share), or the empty mount point it leaves, holds no such file, and the note
+    // waits for the start that finds the folder again.
+    const QByteArray file = folderOf(copy) + '/' + own->file;
+    if (::lstat(copy.constData(), &st) != 0 && errno == ENOENT && ::lstat(file.constData(), &st) == 0)
+        ::unlink(notePath.constData());
+}
 
 // A killed save's unfinished file goes, unless the save runs still: it holds the file's lock.
 bool removeUnfinished(const QByteArray& path) {
     const Descriptor fd = openPlain(path, O_RDONLY | O_NOFOLLOW);
-    return fd.isOpen() && lockNow(fd.get(), LOCK_EX) == 0 && stillNamed(path, fd.get()) &&
-           ::unlink(path.constData()) == 0;
+    return fd.isOpen() && removeUnheld(path, fd.get());
 }
 
 void clearFolder(const QByteArray& folder, const std::set<QByteArray>& names) {
@@ -48,7 +129,7 @@ void clearFolder(const QByteArray& folder, const std::set<QByteArray>& names) {
             removed = removeUnfinished(path) || removed;
     }
     ::closedir(dir);
-    for (const QByteArray& copy : copies) inplace::settleCopy(copy);
+    for (const QByteArray& copy : copies) settleCopy(copy);
     if (removed) (void)flushFolder(folder);
 }
 
@@ -57,10 +138,11 @@ void clearFolder(const QByteArray& folder, const std::set<QByteArray>& names) {
 // every start. The file's lock is held throughout, as every save holds it: a save that waited for it
 // finds the name free and makes the file anew. The backup's name, or nothing.
 std::optional<QByteArray> putAside(const QByteArray& name) {
-    struct stat st {};
-    const Descriptor file = inplace::lockForClearing(name, st);
+    const Locked held = openLocked(name, Opening::ToClear);
+    const struct stat& st = held.st;
+    const Descriptor& file = held.fd;
     // A name replaced meanwhile is another file's.
-    if (!file.isOpen() || !inplace::markLeavesNoContent(file.get(), st, name) ||
+    if (held.state != Locked::State::Held || !markLeavesNoContent(file.get(), st, name) ||
         !stillNamed(name, file.get()))
         return std::nullopt;
     QString backup;
@@ -118,7 +200,7 @@ std::vector<SetAsideFile> clearLeftovers(const QStringList& files) {
         const std::optional<QByteArray> backup = putAside(name);
         if (!backup) continue;
         SetAsideFile aside{given, asGiven(given, name, *backup), {}};
-        for (const QByteArray& copy : inplace::copiesBeside(name)) aside.copies << asGiven(given, name, copy);
+        for (const QByteArray& copy : copiesBeside(name)) aside.copies << asGiven(given, name, copy);
         setAside.push_back(std::move(aside));
     }
     return setAside;
@@ -135,7 +217,7 @@ void clearNotedCopies() {
             notes.push_back(program + '/' + entry->d_name);
     }
     ::closedir(dir);
-    for (const QByteArray& note : notes) inplace::settleNote(note);
+    for (const QByteArray& note : notes) settleNote(note);
 }
 
 }  // namespace files

@@ -17,6 +17,7 @@
 #include <thread>
 #include <variant>
 
+#include "files/copies.h"
 #include "files/disk.h"
 #include "files/in_place.h"
 #include "platform/error.h"
@@ -42,74 +43,12 @@ QString refusal(const QByteArray& target, const struct stat& old) {
     return {};
 }
 
-// The file a save's name leads to, locked (exclusive) for the save, or why not.
-struct Locked {
-    enum class State { Held, Missing, Busy, Failed, AlreadyHeld };
-    State state = State::Missing;
-    Descriptor fd;      // Held: open and locked
-    bool readable = false;  // Held: opened for reading (a file the user may only write is not)
-    struct stat st {};      // Held, Busy, AlreadyHeld: the file
-    int error = 0;          // Failed: the system's error number, or 0 and `refusal`
-    QString refusal;
-};
-
-// Locks the file `target` (no link) names for a save, waiting within the action's budget. A name that
-// leads to another file once the lock is had (the file replaced, or put aside by a start, meanwhile)
-// is opened again: the save is for the file the name leads to now, and a name that leads nowhere any
-// more is a file to make anew. A file `held` says this save holds already is not locked again: a
-// second lock of it would wait for the first.
-Locked lockForSave(const QByteArray& target, const std::function<bool(const struct stat&)>& held) {
-    using State = Locked::State;
-    Locked l;
-    for (int attempt = 0; attempt < 3; ++attempt) {
-        int error = 0;
-        QString refusal;
-        Descriptor fd(openPlainFile(target, O_RDONLY | O_NOFOLLOW, error, refusal));
-        l.readable = fd.isOpen();
-        // A file the user may write but not read is locked all the same.
-        if (!fd.isOpen() && error == EACCES)
-            fd.reset(openPlainFile(target, O_WRONLY | O_NOFOLLOW, error, refusal));
-        if (!fd.isOpen()) {
-            l.state = error == ENOENT || error == ENOTDIR ? State::Missing : State::Failed;
-            l.error = error;
-            l.refusal = refusal;
-            return l;
-        }
-        if (::fstat(fd.get(), &l.st) != 0) {
-            l.state = State::Failed;
-            l.error = errno;
-            return l;
-        }
-        if (held(l.st)) {
-            l.state = State::AlreadyHeld;
-            return l;
-        }
-        if (lockWithin(fd.get(), LOCK_EX) != 0) {
-            l.state = State::Busy;
-            return l;
-        }
-        if (!stillNamed(target, fd.get())) continue;
-        // Looked at again: a write in place that the lock waited for changed its length.
-        if (::fstat(fd.get(), &l.st) != 0) {
-            l.state = State::Failed;
-            l.error = errno;
-            return l;
-        }
-        l.state = State::Held;
-        l.fd = std::move(fd);
-        return l;
-    }
-    // A name that keeps changing: another program is at it.
-    l.state = State::Busy;
-    return l;
-}
-
 // A new content that replaces the file: written into a file beside it, not yet in its place.
 struct Replacement {
     QByteArray temporary;  // the new content's file
     Descriptor fd;     // open and locked: once renamed, the lock of the file under the name
     // The copy that the mark of a killed write in place names, on the file this one replaces.
-    std::optional<inplace::MarkedCopy> replacedCopy;
+    std::optional<copies::MarkedCopy> replacedCopy;
 };
 
 // One file of a save, reached by one or more of the caller's names.
@@ -161,7 +100,7 @@ Read readHeld(const Group& g, const QString& path, FileReader::Marked marked) {
         r.failure.emplace(path, ui::systemReason(EACCES));
     } else {
         QString error;
-        inplace::Content content = inplace::contentOf(l.fd.get(), l.st, g.target, error);
+        copies::Content content = copies::contentOf(l.fd.get(), l.st, g.target, error);
         if (content.fd < 0 && marked == FileReader::Marked::AsItLiesWithoutCopy) {
             error.clear();
             content = {l.fd.get(), 0, l.st.st_size};
@@ -225,17 +164,16 @@ void writeAside(Group& g, const QString& given, bool createFolder) {
     // Only an administrator may give a file to another user: a file of someone else's (or of a group
     // this user is not in) that the user may write is written in its own place, so it stays theirs
     // and everyone who could reach it still can.
-    if (g.exists() && !keepOwnerAndPermissions(r.fd.get(), g.target, old)) {
+    if (!givePermissions(r.fd.get(), g.target, g.exists() ? &old : nullptr)) {
         discard(r);
         return inPlace();
     }
-    if (!g.exists()) (void)::fchmod(r.fd.get(), firstFileMode());
     if (const int error = writeAt(r.fd.get(), bytes, 0)) {
         g.failure = writeFailure(error);
         discard(r);
         return;
     }
-    if (g.exists()) r.replacedCopy = inplace::copyMarkedIn(l.fd.get(), old, g.target);
+    if (g.exists()) r.replacedCopy = copies::copyMarkedIn(l.fd.get(), old, g.target);
     g.write = std::move(r);
 }
 
@@ -329,7 +267,7 @@ void writeGroups(std::vector<std::unique_ptr<Group>>& groups, const std::vector<
     // A replaced file's copy goes only once the rename is on the disk.
     for (const auto& g : groups)
         if (const auto* r = std::get_if<Replacement>(&g->write); r && renamed(*g) && r->replacedCopy)
-            inplace::removeCopyWithToken(r->replacedCopy->path, r->replacedCopy->token);
+            copies::removeCopyWithToken(r->replacedCopy->path, r->replacedCopy->token);
 }
 
 // One hold of the files of `names` (indices into `jobs`): each file locked, read, built and written
@@ -386,7 +324,7 @@ std::vector<std::size_t> saveOnce(const std::vector<Job>& jobs, const std::vecto
             g->names.push_back(n.job);
             continue;
         }
-        Locked l = lockForSave(n.target, [&](const struct stat& st) { return holding(st) != nullptr; });
+        Locked l = openLocked(n.target, Opening::ToSave, [&](const struct stat& st) { return holding(st) != nullptr; });
         if (l.state == Locked::State::AlreadyHeld) {
             holding(l.st)->names.push_back(n.job);
         } else if (l.state == Locked::State::Missing) {
@@ -505,7 +443,7 @@ void FileReader::open(const QByteArray& name, Marked marked) {
         fail(readFailure(errno));
     } else {
         QString unreadable;
-        inplace::Content content = inplace::contentOf(fd_.get(), st, name, unreadable);
+        copies::Content content = copies::contentOf(fd_.get(), st, name, unreadable);
         if (content.fd < 0 && marked == Marked::AsItLiesWithoutCopy) {
             unreadable.clear();
             content = {fd_.get(), 0, st.st_size};
@@ -597,11 +535,9 @@ NewFile writeNewWholeFile(const std::function<QString(int)>& nameAt, const QByte
     if (!fd.isOpen()) return failed(folderFailure(made.path, errno));
     // A file kept for another keeps who may read it, before it holds a byte: a backup of the student
     // base is as private as the base was.
-    if (struct stat original{};
-        !like.isEmpty() && ::stat(QFile::encodeName(like).constData(), &original) == 0)
-        (void)keepOwnerAndPermissions(fd.get(), QFile::encodeName(like), original);
-    else
-        (void)::fchmod(fd.get(), firstFileMode());
+    struct stat original {};
+    const bool hasOriginal = !like.isEmpty() && ::stat(QFile::encodeName(like).constData(), &original) == 0;
+    (void)givePermissions(fd.get(), QFile::encodeName(like), hasOriginal ? &original : nullptr);
     int error = writeAt(fd.get(), bytes, 0);
     if (!error) error = flush(fd.get());
     if (!error) error = renameToFirstFree(temporary, nameAt, made.path);
