@@ -239,19 +239,16 @@ std::optional<MarkedCopy> copyMarkedIn(int fd, const struct stat& st, const QByt
     return MarkedCopy{found.copy.path, found.copy.head.token};
 }
 
-Content contentOf(int fd, const struct stat& st, const QByteArray& name, QString& error) {
+Content contentOf(int fd, const struct stat& st, const QByteArray& name) {
     const std::optional<Mark> mark = markOf(fd, st.st_size);
-    if (!mark) return {fd, 0, st.st_size};
+    if (!mark) return {fd, 0, st.st_size, {}};
     Found found = copyNamedBy(*mark, name);
-    if (found.error) {
-        error = unreadableCopy(found);
-        return {};
-    }
-    if (!found.copy.fd.isOpen()) {
-        error = QStringLiteral("файл не дописан: его запись прервана, а копии прежнего содержимого нет");
-        return {};
-    }
-    return {found.copy.fd.release(), found.copy.head.size, found.copy.head.length};
+    if (found.error) return {-1, 0, 0, ui::Error(unreadableCopy(found))};
+    if (!found.copy.fd.isOpen())
+        return {-1, 0, 0,
+                ui::Error(QStringLiteral(
+                    "файл не дописан: его запись прервана, а копии прежнего содержимого нет"))};
+    return {found.copy.fd.release(), found.copy.head.size, found.copy.head.length, {}};
 }
 
 std::vector<QByteArray> copiesBeside(const QByteArray& name) {

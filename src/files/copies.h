@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "files/plain_file.h"
+#include "platform/error.h"
 
 namespace files::copies {
 
@@ -111,11 +112,12 @@ struct Content {
     int fd = -1;        // the file itself, or the copy of its old content (then the reader's to close)
     qint64 offset = 0;  // where the content starts in it
     qint64 size = 0;    // its length as the system tells it
+    // The file bears a mark and that copy cannot be read, or holds no whole content (fd is -1).
+    std::optional<ui::Error> failure;
 };
 // A file that bears a mark reads as the copy it names: the write in place that left it was killed.
-// `name` is the path it was opened by, beside which the copy lies when its folder has moved. `error`
-// is set when the file bears a mark and that copy cannot be read, or holds no whole content.
-Content contentOf(int fd, const struct stat& st, const QByteArray& name, QString& error);
+// `name` is the path it was opened by, beside which the copy lies when its folder has moved.
+Content contentOf(int fd, const struct stat& st, const QByteArray& name);
 
 // The copies of the routine's own left beside the file at `name`, under its name ("<name>.~….old").
 std::vector<QByteArray> copiesBeside(const QByteArray& name);

@@ -17,8 +17,8 @@
 #include <cstdlib>
 #include <thread>
 
-#include "platform/error.h"
 #include "files/waits.h"
+#include "platform/error.h"
 #include "platform/program_folder.h"
 
 namespace files::disk {
@@ -287,7 +287,8 @@ Locked openLocked(const QByteArray& path, Opening how, const std::function<bool(
             l.state = State::AlreadyHeld;
             return l;
         }
-        const int locked = lockNamed(fd.get(), path, how == Opening::ToSave ? Wait::WithinBudget : Wait::Never);
+        const int locked =
+            lockNamed(fd.get(), path, how == Opening::ToSave ? Wait::WithinBudget : Wait::Never);
         if (locked == ESTALE) continue;
         if (locked) {
             l.state = State::Busy;

@@ -1,9 +1,10 @@
 #pragma once
 // The system's file calls as the file routine uses them: retried when a signal cuts them short, each
-// failure told by its error number (ui::systemReason), and the names of the routine's own files.
-// Shared by the reader and the writers (whole_file), the write in place (in_place) and the clearing
-// of killed saves (leftovers), and by their tests; nothing else includes it. The layers go one way:
-// disk, then in_place, then whole_file, then leftovers.
+// failure told by its error number (ui::systemReason); the one lock step and the one opener of a
+// locked file; and the names of the routine's own files. Shared by the copies and marks (copies), the
+// write in place (in_place), the reader and the saves (whole_file) and the clearing of killed saves
+// (leftovers), and by their tests; nothing else includes it. The layers go one way: plain_file and
+// waits, then disk, copies, in_place, whole_file, leftovers.
 #include <sys/stat.h>
 #include <sys/types.h>
 
@@ -111,7 +112,8 @@ enum class Opening { ToSave, ToClear };
 // again: the lock is for the file the name leads to now, and a name that leads nowhere any more is a
 // missing file. A file `held` says the caller holds already is not locked again (AlreadyHeld): a
 // second lock of it would wait for the first.
-Locked openLocked(const QByteArray& path, Opening how, const std::function<bool(const struct stat&)>& held = {});
+Locked openLocked(const QByteArray& path, Opening how,
+                  const std::function<bool(const struct stat&)>& held = {});
 
 // The one removal of a file of the routine's own (an unfinished file, a copy): the file open as `fd`
 // at `path` goes, unless a running save or clearing holds it. Whether it went.

@@ -52,11 +52,11 @@ int reserve(int fd, qint64 from, qint64 to) {
 }
 
 // Every step after the copy: the mark, the new content, the cut that takes the mark away.
-QString writeMarked(Write& w) {
+std::optional<ui::Error> writeMarked(Write& w) {
     const int file = w.file.get();
     if (const int error = keepCopy(w)) {
         unlinkCopy(w.copy);
-        return writeFailure(error);
+        return ui::Error(writeFailure(error));
     }
     const qint64 before = w.locked.st_size;
     const QByteArray mark = markFor(w.copy, w.token);
@@ -67,7 +67,7 @@ QString writeMarked(Write& w) {
     if (error) {
         // Back to the file as it was found, an earlier mark and all.
         if (cut(file, before) == 0 && flush(file) == 0) unlinkCopy(w.copy);
-        return writeFailure(error);
+        return ui::Error(writeFailure(error));
     }
     // The new content is on the disk before the cut takes the mark away: a power cut in between
     // leaves the mark, and the file reads as its old content, never as a mix.
@@ -78,23 +78,23 @@ QString writeMarked(Write& w) {
         // The file still bears the mark: the old content goes back at once; if even that fails, the
         // mark stays and every name reads the old content from the copy until a save or a start.
         if (rewrite(file, w.old) == 0) removeWritesCopies(w);
-        return writeFailure(error);
+        return ui::Error(writeFailure(error));
     }
     // The new content is whole and flushed; only the cut may not be on the disk. The copy stays for
     // the start, which puts it back if the mark outlived a power cut, and removes it otherwise: until
     // then every name reads the new content.
-    if ((error = flush(file))) return writeFailure(error);
+    if ((error = flush(file))) return ui::Error(writeFailure(error));
     // Done: no mark names any copy now, so none left behind (a disk that refuses the removal) can
     // undo this save.
     removeWritesCopies(w);
     removeCopiesTakenOf(w.target, w.locked);
-    return {};
+    return std::nullopt;
 }
 
 }  // namespace
 
-std::optional<Write> copyOldContent(const QByteArray& target, int locked, const QByteArray& bytes,
-                                    QString& failure, bool& moved) {
+std::variant<Write, Moved, ui::Error> copyOldContent(const QByteArray& target, int locked,
+                                                     const QByteArray& bytes) {
     Write w;
     w.target = target;
     w.bytes = &bytes;
@@ -104,31 +104,20 @@ std::optional<Write> copyOldContent(const QByteArray& target, int locked, const 
     // and readers, so two contents never mix.
     QString refusal;
     w.file.reset(openPlainFile(target, O_RDWR | O_NOFOLLOW, error, refusal));
-    if (!w.file.isOpen()) {
-        failure = refusal.isEmpty() ? writeFailure(error) : refusal;
-        return std::nullopt;
-    }
+    if (!w.file.isOpen()) return ui::Error(refusal.isEmpty() ? writeFailure(error) : refusal);
     struct stat held {};
-    if (::fstat(w.file.get(), &w.locked) != 0 || ::fstat(locked, &held) != 0) {
-        failure = writeFailure(errno);
-        return std::nullopt;
-    }
+    if (::fstat(w.file.get(), &w.locked) != 0 || ::fstat(locked, &held) != 0)
+        return ui::Error(writeFailure(errno));
     // Only a hand that ignores the lock renames a file meanwhile: the content was built from
     // another file.
-    if (!sameFile(w.locked, held)) {
-        moved = true;
-        return std::nullopt;
-    }
+    if (!sameFile(w.locked, held)) return Moved{};
     // A file marked by a killed write holds a mix: its content is the copy's. A copy that cannot be
     // read fails the save and stays; where it is gone, the file is taken as it lies, mark and all, so
     // that a failed save leaves it as found.
     std::optional<QByteArray> old;
     if (const std::optional<Mark> mark = markOf(w.file.get(), w.locked.st_size)) {
         Found found = copyNamedBy(*mark, target);
-        if (found.error) {
-            failure = unreadableCopy(found);
-            return std::nullopt;
-        }
+        if (found.error) return ui::Error(unreadableCopy(found));
         if (found.copy.fd.isOpen()) {
             old = std::move(found.content);
             if (isOwnCopy(found.copy, target, w.locked)) {
@@ -138,29 +127,22 @@ std::optional<Write> copyOldContent(const QByteArray& target, int locked, const 
         }
     }
     if (!old) old = readAt(w.file.get(), 0, w.locked.st_size, error);
-    if (!old) {
-        failure = readFailure(error);
-        return std::nullopt;
-    }
+    if (!old) return ui::Error(readFailure(error));
     w.old = *std::move(old);
     // Whoever may read the file may read its copy, to read through it or put it back after a kill.
     w.copyFile.reset(makeOwnFile(target, kNewEnding, w.copy));
-    if (!w.copyFile.isOpen()) {
-        failure = folderFailure(QFile::decodeName(target), errno);
-        return std::nullopt;
-    }
+    if (!w.copyFile.isOpen()) return ui::Error(folderFailure(QFile::decodeName(target), errno));
     (void)givePermissions(w.copyFile.get(), target, &w.locked);
     w.token = newToken();
     if (const int written = writeAt(w.copyFile.get(), headFor(w.token, w.locked, w.old) + w.old, 0)) {
-        failure = writeFailure(written);
         ::unlink(w.copy.constData());
-        return std::nullopt;
+        return ui::Error(writeFailure(written));
     }
     return w;
 }
 
-QString writeNewContent(Write& w) {
-    const QString failure = writeMarked(w);
+std::optional<ui::Error> writeNewContent(Write& w) {
+    std::optional<ui::Error> failure = writeMarked(w);
     w.copyFile.reset();
     w.file.reset();
     return failure;

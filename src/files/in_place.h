@@ -7,34 +7,38 @@
 #include <QByteArray>
 #include <QString>
 #include <optional>
+#include <variant>
 #include <vector>
 
 #include "files/plain_file.h"
+#include "platform/error.h"
 
 namespace files::inplace {
 
 // A new content on its way into a file written in its own place.
 struct Write {
     QByteArray target;        // the file, as the system names it
-    Descriptor file;      // open for writing; the writer holds the file's lock (exclusive) throughout
+    Descriptor file;          // open for writing; the writer holds the file's lock (exclusive) throughout
     struct stat locked {};    // the file as it was when its content was read
     QByteArray old;           // its content as readers see it, which a failed write puts back
     QByteArray earlierCopy;   // the copy that a killed write's mark names; it goes with this save
     QByteArray earlierToken;  // that copy's token
     QByteArray copy;          // the copy of `old`: unfinished ("….new") while made, "….old" once whole
     QByteArray token;         // in the copy's head and in the mark, which it ties together
-    Descriptor copyFile;  // open and locked
+    Descriptor copyFile;      // open and locked
     const QByteArray* bytes = nullptr;
 };
 
 // Reads the content of the file `target` names, which the caller holds locked (exclusive) as `locked`,
-// and writes the copy of it. Nothing of the file changes here. nullopt with `failure` set, or with
-// `moved` set where the name no longer leads to the locked file (only a hand that ignores the lock
-// renames it): the caller reads and builds again.
-std::optional<Write> copyOldContent(const QByteArray& target, int locked, const QByteArray& bytes,
-                                    QString& failure, bool& moved);
-// Writes the new content over the old, behind the copy and the mark. "" once it is on the disk, else
-// the reason (see whole_file.h for what every name then reads). Closes what copyOldContent opened.
-QString writeNewContent(Write& w);
+// and writes the copy of it (steps P2 and P3). Nothing of the file changes here.
+// The name no longer leads to the locked file (only a hand that ignores the lock renames it): the
+// caller reads and builds again.
+struct Moved {};
+std::variant<Write, Moved, ui::Error> copyOldContent(const QByteArray& target, int locked,
+                                                     const QByteArray& bytes);
+// Writes the new content over the old, behind the copy and the mark. Nothing once it is on the disk,
+// else why not (invariant 4 of whole_file.h tells what every name then reads). Closes what
+// copyOldContent opened.
+std::optional<ui::Error> writeNewContent(Write& w);
 
 }  // namespace files::inplace

@@ -11,8 +11,8 @@
 
 #include "files/copies.h"
 #include "files/disk.h"
-#include "files/whole_file.h"
 #include "files/plain_file.h"
+#include "files/whole_file.h"
 #include "platform/program_folder.h"
 
 namespace files {

@@ -1,7 +1,7 @@
 #pragma once
 // The clearing of what killed saves left: run by a start that holds its program folder, before it
-// reads anything. The protocol it keeps is stated in whole_file.h. It never waits for a file that
-// another program holds: what a running save holds is left for the next start.
+// reads anything: steps C1 to C5 of whole_file.h. It never waits for a file that another program
+// holds (lock rule 5): what a running save holds is left for the next start.
 #include <QString>
 #include <QStringList>
 #include <vector>

@@ -20,8 +20,8 @@
 #include "files/copies.h"
 #include "files/disk.h"
 #include "files/in_place.h"
-#include "platform/error.h"
 #include "files/plain_file.h"
+#include "platform/error.h"
 #include "platform/program_folder.h"
 
 namespace files {
@@ -46,7 +46,7 @@ QString refusal(const QByteArray& target, const struct stat& old) {
 // A new content that replaces the file: written into a file beside it, not yet in its place.
 struct Replacement {
     QByteArray temporary;  // the new content's file
-    Descriptor fd;     // open and locked: once renamed, the lock of the file under the name
+    Descriptor fd;         // open and locked: once renamed, the lock of the file under the name
     // The copy that the mark of a killed write in place names, on the file this one replaces.
     std::optional<copies::MarkedCopy> replacedCopy;
 };
@@ -60,9 +60,8 @@ struct Group {
     std::optional<QByteArray> bytes;  // the new content its names built, or were given
     // Its write, from the write aside to the rename or the write in place.
     std::variant<std::monostate, Replacement, inplace::Write> write;
-    QString failure;
-    bool busy = false;
-    bool moved = false;  // the name no longer leads to the file read: read and build again
+    std::optional<ui::Error> failure;  // its write's, without the caller's name
+    bool moved = false;                // the name no longer leads to the file read: read and build again
 
     bool exists() const { return missingAt.isEmpty(); }
     bool sameFile(const struct stat& st) const {
@@ -85,6 +84,16 @@ void discard(Replacement& r) {
     r.fd.reset();
 }
 
+// Where the content of the locked file `fd` (`st`, opened as `name`) is read from: the file, or the
+// copy its mark names; a mark whose copy is not to be had leaves it unreadable, or read as it lies, as
+// `marked` says.
+copies::Content contentAsMarked(int fd, const struct stat& st, const QByteArray& name,
+                                FileReader::Marked marked) {
+    copies::Content content = copies::contentOf(fd, st, name);
+    if (content.fd < 0 && marked == FileReader::Marked::AsItLiesWithoutCopy) return {fd, 0, st.st_size, {}};
+    return content;
+}
+
 // What the group's file holds, read through its lock, as a reader reads it. `path` is the caller's.
 Read readHeld(const Group& g, const QString& path, FileReader::Marked marked) {
     using State = Locked::State;
@@ -99,18 +108,13 @@ Read readHeld(const Group& g, const QString& path, FileReader::Marked marked) {
     } else if (!l.readable) {
         r.failure.emplace(path, ui::systemReason(EACCES));
     } else {
-        QString error;
-        copies::Content content = copies::contentOf(l.fd.get(), l.st, g.target, error);
-        if (content.fd < 0 && marked == FileReader::Marked::AsItLiesWithoutCopy) {
-            error.clear();
-            content = {l.fd.get(), 0, l.st.st_size};
-        }
+        const copies::Content content = contentAsMarked(l.fd.get(), l.st, g.target, marked);
         const Descriptor copy(content.fd != l.fd.get() ? content.fd : -1);
         int failed = 0;
         std::optional<QByteArray> bytes;
-        if (error.isEmpty()) bytes = readToEnd(content.fd, content.offset, content.size, failed);
-        if (!error.isEmpty())
-            r.failure.emplace(path, error);
+        if (!content.failure) bytes = readToEnd(content.fd, content.offset, content.size, failed);
+        if (content.failure)
+            r.failure.emplace(path, content.failure->reason());
         else if (!bytes)
             r.failure.emplace(path, readFailure(failed));
         else
@@ -127,38 +131,41 @@ void writeAside(Group& g, const QString& given, bool createFolder) {
     const QByteArray& bytes = *g.bytes;
     const Locked& l = g.lock;
     if (l.state == Locked::State::Busy) {
-        g.failure = ui::busyReason();
-        g.busy = true;
+        g.failure.emplace(ui::busyReason(), ui::Error::Kind::Busy);
         return;
     }
     if (l.state == Locked::State::Failed) {
-        g.failure = l.refusal.isEmpty() ? writeFailure(l.error) : l.refusal;
+        g.failure.emplace(l.refusal.isEmpty() ? writeFailure(l.error) : l.refusal);
         return;
     }
     struct stat old {};
     if (g.exists()) {
         if (::fstat(l.fd.get(), &old) != 0) {
-            g.failure = writeFailure(errno);
+            g.failure.emplace(writeFailure(errno));
             return;
         }
-        g.failure = refusal(g.target, old);
-        if (!g.failure.isEmpty()) return;
+        if (const QString refused = refusal(g.target, old); !refused.isEmpty()) {
+            g.failure.emplace(refused);
+            return;
+        }
     } else if (const QString folder = QFileInfo(given).absolutePath();
                createFolder && !QDir(folder).exists() && !QDir().mkpath(folder)) {
-        g.failure = QStringLiteral("не удалось создать папку «%1»").arg(ui::shownPath(folder));
+        g.failure.emplace(QStringLiteral("не удалось создать папку «%1»").arg(ui::shownPath(folder)));
         return;
     }
     const auto inPlace = [&] {
-        if (std::optional<inplace::Write> w =
-                inplace::copyOldContent(g.target, l.fd.get(), bytes, g.failure, g.moved))
-            g.write = *std::move(w);
+        std::variant<inplace::Write, inplace::Moved, ui::Error> aside =
+            inplace::copyOldContent(g.target, l.fd.get(), bytes);
+        if (auto* w = std::get_if<inplace::Write>(&aside)) g.write = std::move(*w);
+        if (auto* e = std::get_if<ui::Error>(&aside)) g.failure = *e;
+        g.moved = std::holds_alternative<inplace::Moved>(aside);
     };
     // A file with several names is written in its own place, so that every name keeps it.
     if (g.exists() && old.st_nlink > 1) return inPlace();
     Replacement r;
     r.fd.reset(makeOwnFile(g.target, kNewEnding, r.temporary));
     if (!r.fd.isOpen()) {
-        g.failure = folderFailure(QFile::decodeName(g.target), errno);
+        g.failure.emplace(folderFailure(QFile::decodeName(g.target), errno));
         return;
     }
     // Only an administrator may give a file to another user: a file of someone else's (or of a group
@@ -169,7 +176,7 @@ void writeAside(Group& g, const QString& given, bool createFolder) {
         return inPlace();
     }
     if (const int error = writeAt(r.fd.get(), bytes, 0)) {
-        g.failure = writeFailure(error);
+        g.failure.emplace(writeFailure(error));
         discard(r);
         return;
     }
@@ -212,7 +219,7 @@ void putInPlace(Group& g, Replacement& r) {
     }
     if (error || g.moved) {
         discard(r);
-        if (error) g.failure = writeFailure(error);
+        if (error) g.failure.emplace(writeFailure(error));
     }
 }
 
@@ -223,7 +230,7 @@ void putInPlace(Group& g) {
 
 bool renamed(const Group& g) {
     const auto* r = std::get_if<Replacement>(&g.write);
-    return r && r->fd.isOpen() && g.failure.isEmpty() && !g.moved;
+    return r && r->fd.isOpen() && !g.failure && !g.moved;
 }
 
 // Each folder that took a new file by a rename is flushed once, after all its renames. A flush that
@@ -237,7 +244,7 @@ void flushFolders(std::vector<std::unique_ptr<Group>>& groups) {
     for (const QByteArray& folder : folders)
         if (const int error = flushFolder(folder))
             for (const auto& g : groups)
-                if (renamed(*g) && folderOf(g->target) == folder) g->failure = writeFailure(error);
+                if (renamed(*g) && folderOf(g->target) == folder) g->failure.emplace(writeFailure(error));
 }
 
 // Every write aside first (or the old content into its copy), then each put in place: the flushes
@@ -247,8 +254,8 @@ void writeGroups(std::vector<std::unique_ptr<Group>>& groups, const std::vector<
     std::vector<Group*> open;
     for (const auto& g : groups) {
         if (!g->bytes) continue;
-        const bool createFolder =
-            std::any_of(g->names.begin(), g->names.end(), [&](std::size_t i) { return jobs[i].createFolder; });
+        const bool createFolder = std::any_of(g->names.begin(), g->names.end(),
+                                              [&](std::size_t i) { return jobs[i].createFolder; });
         writeAside(*g, jobs[g->names.front()].path, createFolder);
         if (!std::holds_alternative<std::monostate>(g->write)) open.push_back(g.get());
     }
@@ -324,7 +331,8 @@ std::vector<std::size_t> saveOnce(const std::vector<Job>& jobs, const std::vecto
             g->names.push_back(n.job);
             continue;
         }
-        Locked l = openLocked(n.target, Opening::ToSave, [&](const struct stat& st) { return holding(st) != nullptr; });
+        Locked l = openLocked(n.target, Opening::ToSave,
+                              [&](const struct stat& st) { return holding(st) != nullptr; });
         if (l.state == Locked::State::AlreadyHeld) {
             holding(l.st)->names.push_back(n.job);
         } else if (l.state == Locked::State::Missing) {
@@ -374,9 +382,8 @@ std::vector<std::size_t> saveOnce(const std::vector<Job>& jobs, const std::vecto
             if (g->moved) {
                 outcomes[i].reset();
                 again.push_back(i);
-            } else if (!outcomes[i] && !g->failure.isEmpty()) {
-                outcomes[i].emplace(jobs[i].path, g->failure,
-                                    g->busy ? ui::Error::Kind::Busy : ui::Error::Kind::Failure);
+            } else if (!outcomes[i] && g->failure) {
+                outcomes[i].emplace(jobs[i].path, g->failure->reason(), g->failure->kind());
             }
         }
     std::sort(again.begin(), again.end());
@@ -442,13 +449,8 @@ void FileReader::open(const QByteArray& name, Marked marked) {
     } else if (::fstat(fd_.get(), &st) != 0) {
         fail(readFailure(errno));
     } else {
-        QString unreadable;
-        copies::Content content = copies::contentOf(fd_.get(), st, name, unreadable);
-        if (content.fd < 0 && marked == Marked::AsItLiesWithoutCopy) {
-            unreadable.clear();
-            content = {fd_.get(), 0, st.st_size};
-        }
-        if (!unreadable.isEmpty()) return fail(unreadable);
+        const copies::Content content = contentAsMarked(fd_.get(), st, name, marked);
+        if (content.failure) return fail(content.failure->reason());
         // The copy is the reader's own to close; the file is read through fd_ itself.
         if (content.fd != fd_.get()) source_.reset(content.fd);
         at_ = content.offset;
@@ -481,20 +483,14 @@ qint64 FileReader::read(char* into, qint64 capacity) {
 
 Read readWholeFile(const QString& path) {
     FileReader file(path);
-    Read r;
-    r.exists = file.exists();
-    if (file.exists() && !file.failure()) {
-        // The size the system gives, then whatever the file grew by while it was read.
-        r.bytes.resize(file.size());
-        const qint64 got = file.read(r.bytes.data(), r.bytes.size());
-        if (got >= 0 && got < r.bytes.size()) r.bytes.resize(got);
-        if (got == r.bytes.size()) {
-            char more[64 * 1024];
-            for (qint64 n; (n = file.read(more, sizeof more)) > 0;) r.bytes.append(more, n);
-        }
-    }
-    r.failure = file.failure();
-    if (r.failure) r.bytes.clear();
+    Read r{file.exists(), {}, file.failure()};
+    if (!file.exists() || r.failure) return r;
+    // The size the system gives, then whatever the file grew by while it was read.
+    int error = 0;
+    if (std::optional<QByteArray> bytes = readToEnd(file.sourceFd(), file.at_, file.size_, error))
+        r.bytes = *std::move(bytes);
+    else
+        r.failure.emplace(path, readFailure(error));
     return r;
 }
 
@@ -524,7 +520,8 @@ QString backupName(const QString& path, int n) {
 
 // The content goes whole into a temporary file of the writer's own, locked and flushed; only then
 // is that file given the first free name, by a call that never replaces a file.
-NewFile writeNewWholeFile(const std::function<QString(int)>& nameAt, const QByteArray& bytes, const QString& like) {
+NewFile writeNewWholeFile(const std::function<QString(int)>& nameAt, const QByteArray& bytes,
+                          const QString& like) {
     NewFile made{nameAt(0), {}};
     const auto failed = [&](const QString& reason) {
         made.failure.emplace(made.path, reason);

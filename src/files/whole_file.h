@@ -1,91 +1,137 @@
 #pragma once
-// The one way a file of the program is read and written: read whole, written whole, so that no name
-// ever shows a cut-off content. Straight on the system's calls, so that every failure is told by the
-// system's own error number (ui::systemReason). Qt Core only, so the workbook core and QR can use it
-// without the windows.
+// The file routine: the one way a file of the program is read and written. Whole, so that no name
+// ever shows a cut-off or mixed content; one writer at a time, so that no save reported done is lost
+// under another's; and nothing left that only a hand delete ends. Straight on the system's calls, so
+// that every failure is told by the system's own error number (ui::systemReason). Qt Core only, so the
+// workbook core and QR use it without the windows.
 //
-// Words: an "unfinished" file is one of the routine's own still being made, ending in ".new" (a new
-// content, or a copy not yet whole); a "copy" is a whole copy of a file's old content, ending in
-// ".old"; a copy is "taken of" the file whose device and inode its head holds, and "lies beside" the
-// name in whose folder it lies under that name.
+// WORDS
+//   name        A path as the caller gives it: "data/1.txt", a link, a name through linked folders.
+//   file        What a name leads to, through every link, told by its device and inode. Two names of
+//               one file (hard links, links to one file) are one file, also one not there yet (two
+//               links to one missing path).
+//   hold        One save's locks, from the first lock to the end of its last write (saveFiles).
+//   busy        A file another program held for longer than the action could wait: a passing state,
+//               told by the failure's kind (ui::Error::busy), never taken for an unreadable file.
+//   own file    A file of the routine's making beside a file, "<file>.~<7 base-36 digits><ending>":
+//   unfinished    ".new": a new content, or a copy, not yet whole and in its place;
+//   copy          ".old": a whole copy of a file's old content, kept while the file is written in its
+//                 own place, headed by a token, the device and inode of the file it is "taken of",
+//                 and the content's length and checksum ("whole": as its head says).
+//   mark        Written past the end of a file written in its own place: the path and token of its
+//               copy. While a file bears a mark its content is the copy's.
+//   own copy    A copy taken of this very file, or lying beside this name under this name (its folder
+//               moved or copied since). Only a save or a clearing of the file it is the own copy of
+//               puts it back or removes it; anyone whose file bears its mark may read it.
+//   note        A link in the program folder, under a copy's name, to a copy made where no start
+//               clears (beside an exported file).
+//   put aside   A marked file whose copy is gone or not whole, renamed by a start to its first free
+//               backup name (backupName), so that the next save writes the file anew.
 //
-// One writer of a file at a time, and a write lands only over the very file its content was built
-// from. A save (saveFiles) first locks (exclusive) every file its names lead to, in the order of the
-// files' devices and inodes, then reads each under that lock, then lets its caller build each new
-// content from what was read, then writes, and lets go of the locks only once every write is done;
-// the file a write replaced by a rename is then the new one, locked from its making. Under the lock
-// the name must still lead to the very file that was read (same device and inode), or still to
-// nothing for a file that was missing, which a rename that replaces nothing makes; where it does not
-// (another program made the file meanwhile), the save reads and builds that file again, within the
-// action's one wait, and only if it cannot is the file named busy. A file the save could not lock
-// within that wait reads as busy and is never written. Two names of one file (a hard link, links to
-// one file, also to one not there yet) are found once, by the save: the file is read once, each
-// name's content is built from what the one before it built, and the file is written once. A save
-// that only replaces a file (writeWholeFiles) keeps the same locks and the same rule. A start's
-// put-aside holds the same lock. So no save reported done is lost under another's or moved aside
-// after it.
+// INVARIANTS
+//   1. A reader sees an old or a new content, whole: a new content takes its name by a rename, or is
+//      written behind a mark through which every reader reads the copy.
+//   2. One writer of a file at a time: a save holds the file's lock from the read its new content is
+//      built from to the end of its write, by either path; a start's put-aside holds it too.
+//   3. A write lands only over the very file its content was built from: under its lock the name
+//      still leads to it, or still to nothing for a file that was missing (made by a rename that
+//      replaces nothing). Where it does not, the save reads and builds again, within the action's one
+//      wait, and only if it cannot is the file named busy. A file the save could not lock is never
+//      written. So no save reported done is lost under another's or moved aside after it.
+//   4. Done means on the disk: the new content, its name and its folder are flushed. After a failure
+//      every name reads the old content, except where only a flush after the new content was whole
+//      failed; then it reads the new one, which a power cut may still take back.
+//   5. Nothing the routine makes is more open than its original, not even for a moment: each own
+//      file, backup and file put aside is made owner-only, then given its original's owner, group,
+//      access list and mode, in that order (a first file: 0666 less the umask), before a byte of
+//      content (disk::givePermissions).
+//   6. A copy goes back only into the file it is the own copy of, only while that file bears the
+//      mark with the copy's token, and only whole. Any save since, through any name, took that mark
+//      away; the copy is then removed instead. A copy that a mark names but that is not whole is never
+//      put back and never removed.
+//   7. No state that needs a hand delete: a kill anywhere leaves only own files, marks and notes,
+//      which the next start clears (the table below), or a file put aside, which the start names.
+//   8. Nothing but a plain file the user may write is replaced: a file marked read-only (also for
+//      an administrator), another user's file this user may not write, a pipe, a device, a folder are
+//      refused. A link is written through and stays a link; a file with several names, or another
+//      user's, is written in its own place, so that every name and owner keeps it.
 //
-// Nothing the routine makes is more open than its original, not even for a moment: each of its files
-// (a new content, a copy, a backup, a file put aside) is made owner-only, then given its original's
-// owner, group, mode and access list (a first file, what the folder's owner would give it: 0666 less
-// the umask), and only then does it take a byte of content.
+// LOCKS (flock, on the file itself)
+//   1. A save locks (exclusive) every file its names lead to before it reads any, in the order of
+//      their devices and inodes, and holds every lock until every write of the save is done; a file
+//      written by rename is then the new file, locked from its making. A name that leads to no file
+//      takes no lock: a rename that replaces nothing makes it (invariant 3). Two saves of files shared
+//      crosswise thus never each hold what the other waits for.
+//   2. A file's lock comes before the lock of any copy of it, for every save, clearing and reader.
+//   3. Readers lock shared, saves and the clearing exclusive; a save reads its files through its own
+//      locks.
+//   4. After every lock the name is looked at again (disk::lockNamed): a name that now leads to
+//      another file, or to none, is opened again, a few times at most, then busy.
+//   5. Waited for: a reader's and a save's lock of a file, within the one budget of an operator
+//      action (about five seconds in all, FileWaitScope); outside an action, only tried
+//      (FileTriesOnly). Only tried: every lock of the clearing, and any lock of an own file but its
+//      maker's. Waited for however long: the maker's lock of the own file it has just made.
+//   6. The clearing runs at a start that holds its program folder, before anything is read, and
+//      leaves what a running save holds for the next start.
 //
-// How a file is written, and what a kill at any step leaves:
-//
-// Replaced, as most files are: the new content goes into "<file>.~<7 base-36 digits>.new" beside the
-// file, which its writer keeps locked while it is open; it is flushed and renamed over the file, and
-// the folder is flushed once for all the files a save put in it; the old file's lock goes only then.
-// A kill leaves the ".new" file, which the next start removes (also where no file of that name was
-// there yet, and for a backup, whose unfinished file is named after the first backup name,
-// "2.xml.bak.~<digits>.new").
-//
-// In its own place, a file with several names (so that every name keeps it) or one of another user
-// (so that it stays theirs):
-//  1. The file is locked (exclusive) as every save locks it, and opened for writing.
-//  2. Its old content is copied into an unfinished file, headed by a random token, the file's device
-//     and inode, and the content's length and checksum, with the file's owner, group and permissions;
-//     the copy is flushed and only then takes a free name "<file>.~<digits>.old"; the folder is
-//     flushed. A copy that lies outside the program folder and its data folder is noted in the program
-//     folder by a link of its name.
-//  3. The mark: the copy's path and token are written past the end of both contents, and flushed.
-//     While a file bears a mark, its content is that copy's.
-//  4. The new content is written and flushed, the file is cut to its length, which takes the mark
-//     away, and flushed again: the save is done.
-//  5. The copy goes, with every other copy taken of the same file that this save finds (the one a
-//     killed write's mark named, those beside the name it writes through). None that is left can undo
-//     the save, for no mark names it.
-// A write that fails while the file bears its mark puts the old content back at once. A file that
-// bore a mark whose copy is gone is taken as it lies, mark and all, so a failed save leaves it so;
-// a copy that is there but cannot be read fails the save and stays, and the failure names that copy,
-// the one file whose repair or removal ends it. A save that replaces a marked file by a rename removes
-// the copy its mark named once the rename is on the disk, holding the old file's lock meanwhile. Two
-// names of one file in one save are written one after the other.
-//
-// Locks: a file's lock is always taken before the lock of a copy of it, by every save, clearing and
-// reader, and the files of one save or hold are locked in the order of their devices and inodes; the
-// lock of an unfinished file or a copy is waited for only by its maker, on the file it has just made,
-// and is otherwise only tried, never waited for. Readers take the file's lock shared, so a write never
-// shows them a mix of two contents; a save reads its files through its own locks. The waits of one operator
-// action share about five seconds in all (files::FileWaitScope); a file still held then is busy (ui::busyReason,
-// told by the failure's kind: FileReader::busy, ui::Error::busy), a passing state that no caller takes for an
-// unreadable file. The clearing never waits: what a running save holds is left for the next start.
-//
-// A copy goes back into a file only while the file bears the mark that holds the copy's token and
-// the copy is whole (its length and checksum as its head says), checked again once the file's lock
-// and then the copy's are held: any save since, through any name, took that mark away, and the copy
-// is then removed instead; a copy that a mark names but that is not whole is never put back and never
-// removed. The token, not the device number, ties the two, for it holds in a folder that was moved,
-// copied or mounted again. A copy is looked for beside the name first, then where the mark says.
-// Whoever's file bears the mark may read through the copy (a file copied elsewhere, mark and all,
-// too), but only a save or a clearing of the file the copy is the own copy of (taken of it, or lying
-// beside its name) puts it back or removes it. A copy whose file was replaced by another stays: it
-// may still be the content of the file's other names, which their next save settles. Each start also
-// settles the marks on the files it clears, wherever their copy lies; a file whose mark names a copy
-// that is gone or not whole holds no content to read, and the start puts it aside under a free backup
-// name (backupName; a file of its own where the file has other names, which keep it), holding its
-// lock, and tells so, naming every copy still left beside it (cut, changed or re-tokened, it may hold
-// the only intact old content), so that the next save writes the file anew. An outdated copy stays
-// while the later mark's copy is not whole, and a link of a copy's name (a note) is no copy.
+// STEPS: the steps of each path, the function that takes each, what a kill there leaves, and what the
+// next start does with that.
+//   step (function)                              a kill there leaves               the next start
+//   Replaced: a file with one name, the user's own (saveFiles, writeWholeFiles)
+//   R1 lock each file, read it, build its        nothing changed                   nothing
+//      content (openLocked, readHeld)
+//   R2 make "<file>.~…new", owner-only and       an unfinished file                removes it
+//      locked; its permissions; the content
+//      (makeOwnFile, givePermissions, writeAside)
+//   R3 flush it; the name must still lead to     an unfinished file, whole         removes it
+//      the file read, else R1 again (putInPlace)
+//   R4 rename it over the file; where none was,  the new content under the name   nothing
+//      a rename that replaces nothing, and R1
+//      again if one came (putInPlace)
+//   R5 flush the folder (flushFolders)           after a power cut, the old        nothing
+//                                                content or the new
+//   R6 remove the copy that the replaced         that copy, its file gone          leaves it: the old
+//      file's mark named (removeCopyWithToken)                                     file's other names
+//                                                                                  may read it
+//   In its own place: a file with several names, or another user's (the same calls)
+//   P1 lock, read, build, as R1                  nothing changed                   nothing
+//   P2 copy the old content into an unfinished   an unfinished copy                removes it
+//      file, headed, with the file's
+//      permissions (copyOldContent)
+//   P3 flush the copy, give it a free ".old"     a whole copy, the file unmarked   removes it
+//      name, flush the folder, note it
+//      (keepCopy)
+//   P4 reserve room, write the mark, flush       the file marked: it reads as      puts the copy back,
+//      (writeMarked)                             its copy                          removes it
+//   P5 write the new content, flush              the same                          the same
+//      (writeMarked)
+//   P6 cut the file to its length, which takes   the new content; after a power    removes the copy, or
+//      the mark away, flush: done (writeMarked)  cut maybe the mark, the old one   puts it back
+//   P7 remove this save's copies and those       copies that no mark names         removes them
+//      taken of the file (removeWritesCopies)
+//   A write that fails while the file bears its mark puts the old content back at once (rewrite).
+//   New: a backup, a file put aside that has other names (writeNewWholeFile)
+//   N1 make "<first name>.~…new" as R2,          an unfinished file, named after   removes it
+//      flush it                                  the first backup name
+//   N2 give it the first free name, never one    the new file, whole               nothing
+//      that is there (renameToFirstFree)
+//   N3 flush the folder; if that fails, the      the new file, or none             nothing
+//      name goes again
+//   The start, holding its program folder (clearLeftovers, clearNotedCopies in leftovers.h)
+//   C1 remove the unfinished files named after   some of them removed              removes the rest
+//      the files or their first backup names
+//      (removeUnfinished)
+//   C2 each copy beside a file: put back (P4,    the copy put back, or not yet     the same again
+//      P5) or removed (P3, P6, P7); left while
+//      its file was replaced (settleCopy)
+//   C3 a mark whose copy lies elsewhere: that    as C2                             the same again
+//      copy settled (markLeavesNoContent)
+//   C4 a mark whose copy is gone or not whole:   the file under its backup name,   names the backup
+//      the file put aside, under its lock; one   or an unfinished file as N1
+//      with other names written anew by N1-N3
+//      and this name removed (putAside)
+//   C5 each note followed to its copy, settled   the copy settled, its note left   removes the note
+//      as C2 (settleNote)
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
@@ -93,10 +139,17 @@
 #include <optional>
 #include <vector>
 
-#include "platform/error.h"
 #include "files/plain_file.h"
+#include "platform/error.h"
 
 namespace files {
+
+// What a file holds, as a reader or a save under its lock read it.
+struct Read {
+    bool exists = false;  // false: not there, which reads as nothing
+    QByteArray bytes;
+    std::optional<ui::Error> failure;  // it could not be read (its kind tells a busy file)
+};
 
 // A file opened for reading whole, locked (shared) while it is open. A missing file is no error:
 // exists() tells.
@@ -121,6 +174,7 @@ public:
     qint64 read(char* into, qint64 capacity);
 
 private:
+    friend Read readWholeFile(const QString& path);
     // Opens and locks the file; the failures are in failure_.
     void open(const QByteArray& name, Marked marked);
     void fail(const QString& reason, ui::Error::Kind kind = ui::Error::Kind::Failure);
@@ -136,24 +190,10 @@ private:
     qint64 size_ = 0;
 };
 
-// What a file holds, as a reader or a save under its lock read it.
-struct Read {
-    bool exists = false;  // false: not there, which reads as nothing
-    QByteArray bytes;
-    std::optional<ui::Error> failure;  // it could not be read (its kind tells a busy file)
-};
-
 // The whole content of `path`, as FileReader reads it. A missing file reads as nothing.
 Read readWholeFile(const QString& path);
-// Writes `bytes` as the whole new content of `path`, as told above. Returns nothing on success, else
-// why not. After a failure every name reads the old content, except where the new content was already
-// whole on the disk and only a flush after it failed (the folder's after the rename, the file's after
-// the cut of a write in place): then it reads the new one, which a power cut may still take back.
-// Success means the new content and its name are
-// on the disk. A file marked read-only is refused whoever runs the program, and so is a file the user
-// may not write and anything that is not a plain file. The new file keeps the old one's owner (where
-// the system lets it), group, mode and access list. A link is written through to the file it leads to
-// and stays a link. The parent folder must exist.
+// Writes `bytes` as the whole new content of `path`, replaced or in its own place (invariants 1, 4,
+// 8). Returns nothing once it is on the disk, else why not. The parent folder must exist.
 [[nodiscard]] std::optional<ui::Error> writeWholeFile(const QString& path, const QByteArray& bytes);
 
 struct WholeFile {
@@ -180,8 +220,8 @@ struct FileToSave {
     FileReader::Marked marked = FileReader::Marked::ReadsAsItsCopy;
 };
 
-// Holds, reads, builds and writes the files as told above. Each file's outcome, in the caller's
-// order: nothing for a file written or left as it was, else why not.
+// Holds, reads, builds and writes the files (invariants 2 and 3, lock rule 1). Each file's outcome, in
+// the caller's order: nothing for a file written or left as it was, else why not.
 [[nodiscard]] std::vector<std::optional<ui::Error>> saveFiles(const std::vector<FileToSave>& files);
 
 // Tests put a call of their own in the place of the system's fsync, to see every flush and make

@@ -9,10 +9,10 @@
 #include <optional>
 
 #include "common/file_messages.h"
-#include "files/leftovers.h"
 #include "common/saved_lists.h"
 #include "common/settings_file.h"
 #include "common/text_file.h"
+#include "files/leftovers.h"
 #include "files/whole_file.h"
 #include "main_window/vazed_tables.h"
 #include "platform/dispatch.h"
@@ -328,8 +328,8 @@ void Vazed::SaveEntryState(const std::function<void()>& between) {
     // built from to the end of its write, so another program's save of a shared list can neither come
     // between nor be lost under this one; two lists that are one file take their values in turns. A
     // list whose box stays empty is not touched.
-    std::vector<files::FileToSave> toSave{
-        {ui::programPath(QStringLiteral("2.txt")), [this](const files::Read& now) { return buildLastValues(now); }}};
+    std::vector<files::FileToSave> toSave{{ui::programPath(QStringLiteral("2.txt")),
+                                           [this](const files::Read& now) { return buildLastValues(now); }}};
     std::vector<ListMerge> merges;
     merges.reserve(std::size(kMergeOrder));
     for (const int n : kMergeOrder)

@@ -308,25 +308,25 @@ void BazaVazed::Image1_Click() {
     // Held from the read of the base its backup keeps to the end of the save that replaces it, so the
     // backup is the very file replaced.
     const std::optional<ui::Error> failure =
-        files::saveFiles({{path,
-                    [&](const files::Read& now) -> std::optional<QByteArray> {
-                        // Once kept, the original is not copied again, also when the save itself then
-                        // fails.
-                        if (keepUnreadableOriginal_ && now.exists) {
-                            if (now.failure) throw *now.failure;
-                            const QString backup = keepBackup(path, now.bytes);
-                            // The name told at the load was taken since.
-                            if (backup != toldBackup_)
-                                ui::showError(
-                                    QStringLiteral("Прежний файл «%1» оставлен рядом под именем %2, а не "
-                                                   "%3: то имя уже занято.")
-                                        .arg(ui::shownPath(path), QFileInfo(backup).fileName(),
-                                             QFileInfo(toldBackup_).fileName()));
-                        }
-                        keepUnreadableOriginal_ = false;
-                        return Spreadsheet1.workbook().toBytes();
-                    },
-                    false, files::FileReader::Marked::AsItLiesWithoutCopy}})
+        files::saveFiles(
+            {{path,
+              [&](const files::Read& now) -> std::optional<QByteArray> {
+                  // Once kept, the original is not copied again, also when the save itself then
+                  // fails.
+                  if (keepUnreadableOriginal_ && now.exists) {
+                      if (now.failure) throw *now.failure;
+                      const QString backup = keepBackup(path, now.bytes);
+                      // The name told at the load was taken since.
+                      if (backup != toldBackup_)
+                          ui::showError(QStringLiteral("Прежний файл «%1» оставлен рядом под именем %2, а не "
+                                                       "%3: то имя уже занято.")
+                                            .arg(ui::shownPath(path), QFileInfo(backup).fileName(),
+                                                 QFileInfo(toldBackup_).fileName()));
+                  }
+                  keepUnreadableOriginal_ = false;
+                  return Spreadsheet1.workbook().toBytes();
+              },
+              false, files::FileReader::Marked::AsItLiesWithoutCopy}})
             .front();
     if (failure) ui::showError(kSaveFailed, QString::fromUtf8(failure->what()));
 }

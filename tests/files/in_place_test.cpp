@@ -19,14 +19,14 @@
 #include <thread>
 
 #include "files/leftovers.h"
-#include "files/whole_file.h"
 #include "files/waits.h"
+#include "files/whole_file.h"
 #include "platform/program_folder.h"
 #include "support/child_process.h"
 #include "support/flushes.h"
 #include "support/held_file.h"
-#include "support/program_folder.h"
 #include "support/outcome.h"
+#include "support/program_folder.h"
 
 using namespace files;
 
@@ -218,7 +218,8 @@ TEST_F(InPlaceTest, AMarkedFileReadsAsItsCopyAndWithoutItIsPutAsideByTheStart) {
     ASSERT_TRUE(QFile::remove(folder.file("data/" + ownFiles(folder.file("data"))[0])));
     Read read = readWholeFile(other);
     EXPECT_EQ(read.bytes, QByteArray());
-    EXPECT_TRUE(reasonOf(read.failure).startsWith("файл не дописан: его запись прервана, а копии прежнего содержимого нет"))
+    EXPECT_TRUE(reasonOf(read.failure)
+                    .startsWith("файл не дописан: его запись прервана, а копии прежнего содержимого нет"))
         << reasonOf(read.failure).toStdString();
     // A save that fails leaves it as it was found, still named unfinished rather than read as a mix.
     flushes = 0;
@@ -527,7 +528,8 @@ TEST_F(InPlaceTest, AReaderNeverSeesAMixOfTwoContents) {
     ASSERT_EQ(reasonOf(writeWholeFile(file, shortContent)), "");
     std::atomic<bool> done{false};
     std::thread writer([&] {
-        for (int i = 0; i < 200; ++i) EXPECT_EQ(reasonOf(writeWholeFile(file, i % 2 ? shortContent : longContent)), "");
+        for (int i = 0; i < 200; ++i)
+            EXPECT_EQ(reasonOf(writeWholeFile(file, i % 2 ? shortContent : longContent)), "");
         done = true;
     });
     int reads = 0;
@@ -648,8 +650,9 @@ TEST_F(InPlaceTest, AStartSettlesAMarkWhoseCopyLiesInAnotherProgramFolder) {
 // last, never the second waiting for the lock the first holds.
 TEST_F(InPlaceTest, TwoNamesOfOneFileSavedTogetherAreWrittenOneAfterTheOther) {
     link(file, folder.file("data/2.txt"));
-    EXPECT_EQ(reasonsOf(writeWholeFiles({{file, "a\r\n"}, {folder.file("data/2.txt"), "b\r\n"}, {other, "c\r\n"}})),
-              (QStringList{"", "", ""}));
+    EXPECT_EQ(
+        reasonsOf(writeWholeFiles({{file, "a\r\n"}, {folder.file("data/2.txt"), "b\r\n"}, {other, "c\r\n"}})),
+        (QStringList{"", "", ""}));
     EXPECT_EQ(folder.read("data/2.txt"), QByteArray("c\r\n"));
     EXPECT_EQ(ownFiles(folder.file("data")), QStringList());
 }

@@ -92,7 +92,8 @@ TEST(NewWholeFile, WritersRacingForTheSameNamesEachTakeOneOfTheirOwn) {
         writers.emplace_back([&, i] {
             ++ready;
             while (ready < kWriters) std::this_thread::yield();
-            const NewFile written = writeNewWholeFile(numbered(folder.file("b")), "writer " + QByteArray::number(i));
+            const NewFile written =
+                writeNewWholeFile(numbered(folder.file("b")), "writer " + QByteArray::number(i));
             failures[size_t(i)] = reasonOf(written.failure);
             names[size_t(i)] = written.path;
         });

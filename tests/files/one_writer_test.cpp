@@ -17,18 +17,18 @@
 #include <functional>
 #include <thread>
 
-#include "files/disk.h"
 #include "common/saved_lists.h"
+#include "files/disk.h"
+#include "files/waits.h"
 #include "files/whole_file.h"
 #include "platform/error.h"
-#include "files/waits.h"
 #include "platform/program_folder.h"
 #include "support/another_program.h"
 #include "support/child_process.h"
 #include "support/flushes.h"
 #include "support/held_file.h"
-#include "support/program_folder.h"
 #include "support/outcome.h"
+#include "support/program_folder.h"
 
 using namespace files;
 
@@ -164,8 +164,8 @@ TEST(OneWriter, TheRoutinesOwnFilesAreMadeOwnerOnly) {
         ::close(fd);
         ::unlink(name.constData());
         EXPECT_EQ(disk::firstFileMode(), 0666u);
-        const NewFile written =
-            writeNewWholeFile([&](int n) { return backupName(folder.file("2.xml"), n); }, "students", folder.file("2.xml"));
+        const NewFile written = writeNewWholeFile([&](int n) { return backupName(folder.file("2.xml"), n); },
+                                                  "students", folder.file("2.xml"));
         EXPECT_EQ(reasonOf(written.failure), "");
         struct stat backup {};
         ASSERT_EQ(::stat(QFile::encodeName(written.path).constData(), &backup), 0);
@@ -272,14 +272,15 @@ TEST(OneWriter, AFileTheSaveCouldNotLockIsNeverWrittenThoughItsReaderLetsGoMeanw
     const QString file = folder.file("2.txt");
     auto reader = std::make_unique<HeldFile>(file);
     const files::FileWaitScope action;
-    const std::optional<ui::Error> outcome = saveFiles({{file,
-                                                         [&](const Read& now) {
-                                                             EXPECT_TRUE(now.failure && now.failure->busy());
-                                                             reader.reset();
-                                                             EXPECT_EQ(reasonOf(writeWholeFile(file, "third\r\n")), "");
-                                                             return std::optional<QByteArray>("mine\r\n");
-                                                         }}})
-                                                 .front();
+    const std::optional<ui::Error> outcome =
+        saveFiles({{file,
+                    [&](const Read& now) {
+                        EXPECT_TRUE(now.failure && now.failure->busy());
+                        reader.reset();
+                        EXPECT_EQ(reasonOf(writeWholeFile(file, "third\r\n")), "");
+                        return std::optional<QByteArray>("mine\r\n");
+                    }}})
+            .front();
     ASSERT_TRUE(outcome);
     EXPECT_TRUE(outcome->busy());
     EXPECT_EQ(outcome->file(), file);

@@ -24,16 +24,16 @@
 #include <thread>
 #include <vector>
 
-#include "files/disk.h"
 #include "common/text_file.h"
-#include "platform/error.h"
+#include "files/disk.h"
 #include "files/waits.h"
+#include "platform/error.h"
 #include "platform/program_folder.h"
 #include "support/child_process.h"
 #include "support/flushes.h"
 #include "support/held_file.h"
-#include "support/program_folder.h"
 #include "support/outcome.h"
+#include "support/program_folder.h"
 
 using namespace files;
 
@@ -156,8 +156,8 @@ TEST_F(WholeFileTest, ASaveLocksItsFilesInTheOrderOfTheirInodesSoCrosswiseSavesN
 
     QStringList failures;
     std::thread x([&] {
-        failures =
-            reasonsOf(writeWholeFiles({{folder.file(aFirst ? "x/b.txt" : "x/a.txt"), "X\r\n"}, {earlier, "X\r\n"}}));
+        failures = reasonsOf(
+            writeWholeFiles({{folder.file(aFirst ? "x/b.txt" : "x/a.txt"), "X\r\n"}, {earlier, "X\r\n"}}));
     });
     // The save holds the earlier file while it waits for the later.
     const int probe = ::open(QFile::encodeName(earlier).constData(), O_RDONLY | O_CLOEXEC);
@@ -181,9 +181,9 @@ TEST_F(WholeFileTest, ASaveLocksItsFilesInTheOrderOfTheirInodesSoCrosswiseSavesN
 TEST_F(WholeFileTest, ASaveIsDoneOnlyAfterEachFolderThatTookAFileIsFlushedOnceAfterItsRenames) {
     for (const char* name : {"2.txt", "1.xml", "data/1.txt", "data/2.txt"}) folder.write(name, "old");
     const QStringList failures = reasonsOf(writeWholeFiles({{folder.file("2.txt"), "new"},
-                                                  {folder.file("data/1.txt"), "new"},
-                                                  {folder.file("1.xml"), "new"},
-                                                  {folder.file("data/2.txt"), "new"}}));
+                                                            {folder.file("data/1.txt"), "new"},
+                                                            {folder.file("1.xml"), "new"},
+                                                            {folder.file("data/2.txt"), "new"}}));
     EXPECT_EQ(failures, QStringList(4, QString()));
     ASSERT_EQ(flushed.size(), 6);
     // The files' flushes run side by side in any order; the folders follow, each once, every
@@ -425,7 +425,8 @@ TEST_F(WholeFileTest, AFileOfAnotherUserIsReplacedOnlyWhenTheUserMayWriteIt) {
     }
     const ChildOutcome outcome = runUnprivileged(folder.path(), [&] {
         for (const Case& c : cases)
-            EXPECT_EQ(reasonOf(writeWholeFile(shared.file(QStringLiteral("data/") + c.name), "new")), c.reason)
+            EXPECT_EQ(reasonOf(writeWholeFile(shared.file(QStringLiteral("data/") + c.name), "new")),
+                      c.reason)
                 << c.name;
     });
     if (outcome == ChildOutcome::Skipped) GTEST_SKIP() << "no user whom permissions bind";
@@ -468,7 +469,8 @@ TEST_F(WholeFileTest, AWriteThroughALinkedFolderLandsWhereTheSystemGoes) {
     EXPECT_EQ(entries(folder.file("prog/shared")), QStringList{});
     EXPECT_EQ(entries(folder.file("real/shared")), (QStringList{"1.txt", "2.txt"}));
     // A link to itself is refused, and stays.
-    EXPECT_EQ(reasonOf(writeWholeFile(folder.file("prog/data/3.txt"), "x")), "ссылки в пути к файлу ведут по кругу");
+    EXPECT_EQ(reasonOf(writeWholeFile(folder.file("prog/data/3.txt"), "x")),
+              "ссылки в пути к файлу ведут по кругу");
     EXPECT_TRUE(QFileInfo(folder.file("real/data/3.txt")).isSymLink());
 }
 
