@@ -113,8 +113,9 @@ TEST_F(InPlaceTest, EveryNameTakesTheNewContentBehindAFlushedCopyAndAMarkAndNoth
     EXPECT_EQ(flushed.mid(1), (QStringList{folder.file("data") + "/", "1.txt", "1.txt", "1.txt"}));
 }
 
-// A kill at each step of the write: until the next start every name reads the old content or the
-// new one whole; the start leaves each name holding that content and nothing else behind.
+// A kill at each step of the write (whole_file.h, steps P2 to P7): until the next start every name
+// reads the old content or the new one whole; the start leaves each name holding that content and
+// nothing else behind (invariants 1 and 7).
 TEST_F(InPlaceTest, AKillAtAnyStepLeavesEveryNameReadingAWholeContentAndTheStartSettlesIt) {
     struct Case {
         InPlaceFlush killedAt;

@@ -39,7 +39,7 @@ protected:
 
 // Names an operator may give files, however near the routine's own form, and files of earlier
 // versions' forms: never touched, beside a file the program writes or not. What killed saves of the
-// program's own files left goes.
+// program's own files left goes (whole_file.h, step C1).
 TEST_F(LeftoversTest, OnlyTheRoutinesOwnNamesBesideTheFilesTheProgramWritesAreCleared) {
     for (const char* name : {"1.xml", "2.xml", "2.txt", "data/1.txt", "data/lang.txt"})
         folder.write(name, "mine");

@@ -1,8 +1,8 @@
-// One writer of a file at a time: a save holds its file's lock from the read its new content is
-// built from to the end of its write, whichever way it writes, so two programs' saves of one file
-// both keep their values, a save waits for another program that holds the file, and a file put aside
-// meanwhile is made anew by the save that waited. Files the routine makes are owner-only until they
-// have their original's permissions.
+// One writer of a file at a time (whole_file.h, invariants 2 and 3, lock rule 1): a save holds its
+// file's lock from the read its new content is built from to the end of its write, whichever way it
+// writes, so two programs' saves of one file both keep their values, a save waits for another program
+// that holds the file, and a file put aside meanwhile is made anew by the save that waited. Files the
+// routine makes are owner-only until they have their original's permissions (invariant 5).
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/file.h>
@@ -175,8 +175,8 @@ TEST(OneWriter, TheRoutinesOwnFilesAreMadeOwnerOnly) {
 
 // Two program folders whose lists are links to one file not made yet (the first "Блок" on a shared
 // data folder) save at the same instant, each having read that there is no file: one save makes the
-// file by a rename that replaces nothing, the other finds it made, reads it and builds again. Both
-// are done, and the file keeps both values.
+// file by a rename that replaces nothing, the other finds it made, reads it and builds again
+// (invariant 3, step R4). Both are done, and the file keeps both values.
 TEST(OneWriter, TwoProgramsMakingOneListNotThereYetBothKeepTheirValues) {
     ProgramFolder folder;
     QDir(folder.path()).mkpath("x/data");
@@ -264,7 +264,7 @@ TEST(OneWriter, ListsJoinedByLinksKeepEveryValueWhileAnotherProgramSavesTheFile)
 // A reader of another program holds a list a little longer than the action may wait, and lets go
 // just after the save gave up on it; a third program then saves the list. The file the save could
 // not lock read as busy, and the save never writes it, even where its caller builds a content all
-// the same: the third program's save stays.
+// the same (invariant 3): the third program's save stays.
 TEST(OneWriter, AFileTheSaveCouldNotLockIsNeverWrittenThoughItsReaderLetsGoMeanwhile) {
     const ShortFileWaits waits;
     ProgramFolder folder;

@@ -134,9 +134,9 @@ TEST_F(WholeFileTest, AHeldFileIsBusyAndTheWaitsOfOneActionShareOneBudget) {
 }
 
 // Two program folders whose lists are joined crosswise by hard links (X/a is Y/b, X/b is Y/a) save at
-// the same instant. Each save takes its files' locks in the order of their inodes, whatever order it
-// is given them in, so neither ever holds one the other waits for. Here the other program holds the
-// later file of the two: X's save, given that file first, has already locked the earlier one while
+// the same instant. Each save takes its files' locks in the order of their inodes (lock rule 1),
+// whatever order it is given them in, so neither ever holds one the other waits for. Here the other program
+// holds the later file of the two: X's save, given that file first, has already locked the earlier one while
 // it waits, and is done once the other program lets go.
 TEST_F(WholeFileTest, ASaveLocksItsFilesInTheOrderOfTheirInodesSoCrosswiseSavesNeverLockEachOtherOut) {
     setFlushForTests(nullptr);
@@ -322,9 +322,9 @@ bool nobodyCanRead(int fd) {
 std::vector<bool> openedAtStep;
 
 // Every step that gives a new file its original's owner, group, access list and mode leaves it no
-// more open than the original, for another user who watches the folder and opens each new file the
-// moment it can: not where the folder's default list would let that user read, nor where the file's
-// own list shuts out a member of its group.
+// more open than the original (invariant 5), for another user who watches the folder and opens each new file
+// the moment it can: not where the folder's default list would let that user read, nor where the file's own
+// list shuts out a member of its group.
 TEST_F(WholeFileTest, NoStepOfGivingANewFileItsPermissionsLeavesItMoreOpenThanItsOriginal) {
     const struct passwd* nobody = ::getpwnam("nobody");
     if (::geteuid() != 0 || !nobody) GTEST_SKIP() << "needs root to look at a file as another user";
