@@ -367,7 +367,7 @@ std::vector<std::size_t> saveOnce(const std::vector<Job>& jobs, const std::vecto
         } else {
             if (!held.count(g)) held[g] = readHeld(*g, job.path, job.marked);
             now = held[g];
-            if (now.failure) now.failure.emplace(job.path, now.failure->reason(), now.failure->kind());
+            if (now.failure) now.failure = ui::Error(job.path, now.failure->reason(), now.failure->kind());
         }
         try {
             if (std::optional<QByteArray> built = (*job.build)(now)) g->bytes = *std::move(built);

@@ -631,7 +631,7 @@ void Workbook::loadDocument(const std::function<ParserBuffer()>& read, const QSt
         active_ = active;
     } catch (const ui::Error& e) {
         if (origin.isEmpty()) throw;
-        throw ui::Error(origin, e.reason(), e.busy() ? ui::Error::Kind::Busy : ui::Error::Kind::Failure);
+        throw ui::Error(origin, e.reason(), e.kind());
     }
 }
 
