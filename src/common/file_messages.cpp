@@ -29,6 +29,10 @@ void reportUnreadable(const QString& path, const QString& reason, const QString&
     report(QStringLiteral("прочитать"), path, reason, consequence);
 }
 
+void reportUnreadable(const ui::Error& failure, const QString& consequence) {
+    reportUnreadable(failure.file(), failure.reason(), consequence);
+}
+
 void reportUnwritable(const QString& path, const QString& reason, const QString& consequence) {
     report(QStringLiteral("записать"), path, reason, consequence);
 }

@@ -19,6 +19,8 @@ QString notANumber(qsizetype line, const QString& text);
 // "Ошибка": "Не удалось прочитать файл «2.txt».", then `consequence` (what the program does about
 // it, one short sentence) on the same line; the reason in the details.
 void reportUnreadable(const QString& path, const QString& reason, const QString& consequence = {});
+// The same for a read's failure, which names its file.
+void reportUnreadable(const ui::Error& failure, const QString& consequence = {});
 
 // "Ошибка": "Не удалось записать файл «data/pw.txt».", then `consequence`.
 void reportUnwritable(const QString& path, const QString& reason, const QString& consequence = {});

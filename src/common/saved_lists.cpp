@@ -36,7 +36,7 @@ QString fileName(int n) {
 namespace {
 // A good read, or a missing file, lets the next failure of the file be told again.
 textfile::ReadResult untold(const QString& path, textfile::ReadResult r) {
-    if (r.error.isEmpty()) toldFailures().remove(path);
+    if (!r.failure) toldFailures().remove(path);
     return r;
 }
 }  // namespace
@@ -101,10 +101,9 @@ std::optional<qsizetype> lineToRemove(const QStringList& lines, int shownIndex, 
 
 Change removeEntry(const QString& path, const files::Read& now, int shownIndex, const QString& shownEntry) {
     Change c{.path = path};
-    const textfile::ReadResult current = untold(path, textfile::decode(now));
-    if (!current.error.isEmpty()) {
-        c.error = current.error;
-        c.busy = current.busy;
+    const textfile::ReadResult current = untold(path, textfile::decode(path, now));
+    if (current.failure) {
+        c.failure = current.failure;
         return c;
     }
     c.before = current.lines;
@@ -123,7 +122,7 @@ files::FileToSave changeInSave(const QString& path, std::function<Change(const f
     return {path,
             [make = std::move(make), &made](const files::Read& now) -> std::optional<QByteArray> {
                 made = make(now);
-                if (!made.error.isEmpty() || !made.write) return std::nullopt;
+                if (made.failure || !made.write) return std::nullopt;
                 return made.write->bytes;
             },
             createFolder};
@@ -136,11 +135,10 @@ QStringList writtenEntries(const Change& change) {
 
 Change ListFile::merge(const files::Read& now, const QString& text) {
     Change m{.path = path_, .merged = text};
-    const textfile::ReadResult current = untold(path_, textfile::decode(now, read_));
-    if (!current.error.isEmpty()) {
+    const textfile::ReadResult current = untold(path_, textfile::decode(path_, now, read_));
+    if (current.failure) {
         read_ = {};
-        m.error = current.error;
-        m.busy = current.busy;
+        m.failure = current.failure;
         return m;
     }
     m.before = current.lines;
@@ -170,7 +168,7 @@ QStringList ListFile::written(const Change& change) {
     if (!change.write) return change.after;
     read_ = textfile::readEncoded(change.after, change.write->bytes);
     // The survivors are their own merge with the same text: the next one changes nothing.
-    if (read_.error.isEmpty() && read_.lines == change.after) {
+    if (!read_.failure && read_.lines == change.after) {
         distinct_ = true;
         settledText_ = change.merged;
     }
@@ -181,37 +179,37 @@ void ListFile::shareEntries(const QStringList& same) {
     if (read_.lines == same) read_.lines = same;
 }
 
-bool told(const Unreadable& failure) {
-    const auto at = toldFailures().constFind(failure.path);
-    return at != toldFailures().cend() && *at == failure.reason;
+bool told(const ui::Error& failure) {
+    const auto at = toldFailures().constFind(failure.file());
+    return at != toldFailures().cend() && *at == failure.reason();
 }
 
-void markTold(const Unreadable& failure) {
-    toldFailures().insert(failure.path, failure.reason);
+void markTold(const ui::Error& failure) {
+    toldFailures().insert(failure.file(), failure.reason());
 }
 
-void reportUnreadable(const std::vector<Unreadable>& failures, ReadAgain readAgain) {
+void reportUnreadable(const std::vector<ui::Error>& failures, ReadAgain readAgain) {
     // Each window reads the lists in an order of its own; the operator finds them in the lists' order.
-    std::vector<Unreadable> ordered = failures;
-    std::stable_sort(ordered.begin(), ordered.end(), [](const Unreadable& a, const Unreadable& b) {
-        return listNumber(a.path) < listNumber(b.path);
+    std::vector<ui::Error> ordered = failures;
+    std::stable_sort(ordered.begin(), ordered.end(), [](const ui::Error& a, const ui::Error& b) {
+        return listNumber(a.file()) < listNumber(b.file());
     });
-    std::vector<Unreadable> news, busy;
-    for (const Unreadable& f : ordered)
-        if (f.busy)
+    std::vector<ui::Error> news, busy;
+    for (const ui::Error& f : ordered)
+        if (f.busy())
             busy.push_back(f);
         else if (!told(f))
             news.push_back(f);
     // One box for each kind: the one file named, several counted, each in the details.
-    const auto show = [](const std::vector<Unreadable>& files, const QString& one, const QString& several) {
+    const auto show = [](const std::vector<ui::Error>& files, const QString& one, const QString& several) {
         if (files.empty()) return;
         QStringList details;
-        for (const Unreadable& f : files) details << filemsg::failureLine(f.path, f.reason);
+        for (const ui::Error& f : files) details << filemsg::failureLine(f.file(), f.reason());
         ui::showError(
-            files.size() == 1 ? one.arg(ui::shownPath(files.front().path)) : several.arg(files.size()),
+            files.size() == 1 ? one.arg(ui::shownPath(files.front().file())) : several.arg(files.size()),
             details.join(u'\n'));
     };
-    for (const Unreadable& f : news) markTold(f);
+    for (const ui::Error& f : news) markTold(f);
     show(news,
          QStringLiteral("Не удалось прочитать файл списка «%1». Список показан пустым, а его файл программа "
                         "не изменит."),

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "common/text_file.h"
+#include "platform/error.h"
 
 namespace savedlists {
 
@@ -40,8 +41,7 @@ std::optional<qsizetype> lineToRemove(const QStringList& lines, int shownIndex, 
 // One change of a list, from its file as it is now up to the write.
 struct Change {
     QString path;
-    QString error{};                               // the file could not be read: nothing is written
-    bool busy = false;                             // only because another program held it
+    std::optional<ui::Error> failure{};            // the file could not be read: nothing is written
     QStringList before{};                          // the file's entries as it was read
     QStringList after{};                           // the entries once the change is written
     std::optional<qsizetype> removed{};            // a delete: the line of `before` it removes
@@ -86,24 +86,16 @@ private:
     std::optional<QString> settledText_;
 };
 
-// A list file that could not be read, and why.
-struct Unreadable {
-    QString path;
-    QString reason;
-    bool busy = false;  // another program held it for the moment
-};
-
-// Whether the operator has already been told that this file cannot be read, for this reason.
-bool told(const Unreadable& failure);
+// Whether the operator has already been told that the failure's file cannot be read, for this reason.
+bool told(const ui::Error& failure);
 // Marks the failure as told, by a message of the caller's own.
-void markTold(const Unreadable& failure);
+void markTold(const ui::Error& failure);
 // One "Ошибка" box for the files of which the operator has not yet been told; the lists are shown
 // empty and the files stay as they are. A file is named once for as long as it fails the same way.
 // Files another program held are named in a box of their own, which says when they are read again:
 // `readAgain`, at the next save where the window has one.
 enum class ReadAgain { AtTheNextSave, AtTheEditorsNextOpening };
-void reportUnreadable(const std::vector<Unreadable>& failures,
-                      ReadAgain readAgain = ReadAgain::AtTheNextSave);
+void reportUnreadable(const std::vector<ui::Error>& failures, ReadAgain readAgain = ReadAgain::AtTheNextSave);
 // A start tells of every list file it cannot read, whatever an earlier run in this process said.
 void forgetTold();
 

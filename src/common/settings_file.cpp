@@ -25,28 +25,28 @@ bool toldBusy(const QString& path) {
     return toldFailures().value(path) == ui::busyReason();
 }
 
-// The lines of a read, with its failure told as readLinesOrReport tells it.
-QStringList reported(const QString& path, const textfile::ReadResult& r, const QString& consequence) {
-    if (r.error.isEmpty()) {
+// A read, with its failure told as readLinesOrReport tells it.
+textfile::ReadResult reported(const QString& path, textfile::ReadResult r, const QString& consequence) {
+    if (!r.failure) {
         // A good read, or a missing file: the next failure is news again.
         toldFailures().remove(path);
-        return r.lines;
+        return r;
     }
     // A file another program held is told once, and read again, without a wait, by each later window
     // and action until it reads.
-    if (r.busy) {
-        if (toldBusy(path)) return r.lines;
+    if (r.failure->busy()) {
+        if (toldBusy(path)) return r;
         toldFailures().insert(path, ui::busyReason());
         const QString again = QStringLiteral("Он будет прочитан снова, когда понадобится.");
-        filemsg::reportUnreadable(path, r.error, consequence.isEmpty() ? again : consequence + u' ' + again);
-        return r.lines;
+        filemsg::reportUnreadable(*r.failure, consequence.isEmpty() ? again : consequence + u' ' + again);
+        return r;
     }
     const auto told = toldFailures().constFind(path);
-    if (told == toldFailures().cend() || *told != r.error) {
-        toldFailures().insert(path, r.error);
-        filemsg::reportUnreadable(path, r.error, consequence);
+    if (told == toldFailures().cend() || *told != r.failure->reason()) {
+        toldFailures().insert(path, r.failure->reason());
+        filemsg::reportUnreadable(*r.failure, consequence);
     }
-    return r.lines;
+    return r;
 }
 
 // A box that a busy setting did not reach, and the text the read left in it.
@@ -74,13 +74,13 @@ void readMissedAgain() {
         for (const Missed& m : pending) {
             if (lines.contains(m.name)) continue;
             const QString path = ui::programPath(m.name);
-            const textfile::ReadResult r = textfile::readLines(path, textfile::LoneLf::EndsLine);
-            if (r.busy) {
+            textfile::ReadResult r = textfile::readLines(path, textfile::LoneLf::EndsLine);
+            if (r.failure && r.failure->busy()) {
                 lines.insert(m.name, std::nullopt);
                 continue;
             }
             // Read now, or unreadable in a way of its own, which is told as at any read.
-            lines.insert(m.name, reported(path, r, {}).value(0));
+            lines.insert(m.name, reported(path, std::move(r), {}).lines.value(0));
         }
     }
     for (const Missed& m : pending) {
@@ -98,30 +98,25 @@ void readMissedAgain() {
 }
 }  // namespace
 
-QStringList readLinesOrReport(const QString& path, bool* unreadable, textfile::LoneLf lf, bool* busy,
-                              const QString& consequence) {
+textfile::ReadResult readLinesOrReport(const QString& path, textfile::LoneLf lf, const QString& consequence) {
     std::optional<files::FileTriesOnly> tries;
     if (toldBusy(path)) tries.emplace();
-    const textfile::ReadResult r = textfile::readLines(path, lf);
+    textfile::ReadResult r = textfile::readLines(path, lf);
     tries.reset();
-    if (unreadable) *unreadable = !r.error.isEmpty();
-    if (busy) *busy = r.busy;
-    return reported(path, r, consequence);
+    return reported(path, std::move(r), consequence);
 }
 
-QString readLine(const QString& name, bool* unreadable, const QString& consequence) {
-    return readLinesOrReport(ui::programPath(name), unreadable, textfile::LoneLf::EndsLine, nullptr,
-                             consequence)
-        .value(0);
+textfile::FirstLine readLine(const QString& name, const QString& consequence) {
+    textfile::ReadResult r =
+        readLinesOrReport(ui::programPath(name), textfile::LoneLf::EndsLine, consequence);
+    return {r.lines.value(0), std::move(r.failure)};
 }
 
 void readLineInto(const QString& name, const SettingBox& box) {
-    bool busy = false;
-    const QString line =
-        readLinesOrReport(ui::programPath(name), nullptr, textfile::LoneLf::EndsLine, &busy).value(0);
+    const textfile::ReadResult r = readLinesOrReport(ui::programPath(name), textfile::LoneLf::EndsLine);
     ui::TextBox* b = box();
-    b->setText(line);
-    if (!busy) return;
+    b->setText(r.lines.value(0));
+    if (!r.failure || !r.failure->busy()) return;
     static const bool registered = [] {
         ui::atEachActionStart(readMissedAgain);
         return true;

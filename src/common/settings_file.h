@@ -11,20 +11,19 @@
 
 namespace settings {
 
-// The lines of a file; a missing file is an ordinary first start and reads as none, a file that is
-// there but cannot be read reads as none and is reported, once in a run for as long as it fails the
-// same way: each window reads the settings files at its load, and the operator was told at the
-// first. So is a file another program held for longer than the action could wait: once told busy, it
-// is only tried, never waited for, by each later read until it reads (or fails in another way).
-// `unreadable` (optional) tells which, and `busy` (optional) whether it was only held so. The message
-// says `consequence` (optional: what the caller takes instead) after the file's name.
-QStringList readLinesOrReport(const QString& path, bool* unreadable = nullptr,
-                              textfile::LoneLf lf = textfile::LoneLf::InLine, bool* busy = nullptr,
-                              const QString& consequence = {});
+// The file as read, its lines and its failure; a missing file is an ordinary first start and reads as
+// none, a file that is there but cannot be read reads as none and is reported, once in a run for as long
+// as it fails the same way: each window reads the settings files at its load, and the operator was told
+// at the first. So is a file another program held for longer than the action could wait: once told busy,
+// it is only tried, never waited for, by each later read until it reads (or fails in another way). The
+// failure tells which, and its kind whether the file was only held so. The message says `consequence`
+// (optional: what the caller takes instead) after the file's name.
+textfile::ReadResult readLinesOrReport(const QString& path, textfile::LoneLf lf = textfile::LoneLf::InLine,
+                                       const QString& consequence = {});
 
 // The first line of a one-value settings file named relative to the program folder, read as above;
 // a lone LF ends the line there.
-QString readLine(const QString& name, bool* unreadable = nullptr, const QString& consequence = {});
+textfile::FirstLine readLine(const QString& name, const QString& consequence = {});
 
 // A window's box that takes a setting: where it is now, or null once its window has gone.
 using SettingBox = std::function<ui::TextBox*()>;

@@ -190,23 +190,12 @@ ReadResult readLines(const QString& path, LoneLf lf) {
 }
 
 ReadResult readLines(const QString& path, const ReadResult& known, LoneLf lf) {
-    return decode(files::readWholeFile(path), known, lf);
+    return decode(path, files::readWholeFile(path), known, lf);
 }
 
-ReadResult decode(const files::Read& now, const ReadResult& known, LoneLf lf) {
-    ReadResult result;
-    result.exists = now.exists;
-    if (now.failure) {
-        result.error = now.failure->reason();
-        result.busy = now.failure->busy();
-    }
-    if (!result.exists || !result.error.isEmpty()) return result;
-    // Decoding is the dear part of a read; the same bytes give the same lines.
-    if (known.exists && known.error.isEmpty() && now.bytes == known.bytes) return known;
-    return readBytes(now.bytes, lf);
-}
-
-ReadResult readBytes(const QByteArray& bytes, LoneLf lf) {
+namespace {
+// readBytes, with a failure naming `path` (empty: no file).
+ReadResult readBytesOf(const QString& path, const QByteArray& bytes, LoneLf lf) {
     ReadResult result;
     result.exists = true;
     const std::optional<QStringConverter::Encoding> marked = QStringConverter::encodingForData(bytes);
@@ -219,16 +208,31 @@ ReadResult readBytes(const QByteArray& bytes, LoneLf lf) {
     const QString text = decodeMarked(bytes, *marked, &damaged);
     if (damaged) {
         const auto encoding = QStringConverter::nameForEncoding(*marked);
-        result.error = QStringLiteral(
-                           "текст повреждён: байты не в кодировке %1, которую называет метка в "
-                           "начале файла")
-                           .arg(QString::fromLatin1(encoding));
+        result.failure.emplace(path,
+                               QStringLiteral("текст повреждён: байты не в кодировке %1, которую называет "
+                                              "метка в начале файла")
+                                   .arg(QString::fromLatin1(encoding)));
         return result;
     }
     result.lines = splitText(text, lf);
     result.utf8 = bytes.startsWith(kUtf8Bom);
     result.bytes = bytes;
     return result;
+}
+}  // namespace
+
+ReadResult decode(const QString& path, const files::Read& now, const ReadResult& known, LoneLf lf) {
+    ReadResult result;
+    result.exists = now.exists;
+    result.failure = now.failure;
+    if (!result.exists || result.failure) return result;
+    // Decoding is the dear part of a read; the same bytes give the same lines.
+    if (known.exists && !known.failure && now.bytes == known.bytes) return known;
+    return readBytesOf(path, now.bytes, lf);
+}
+
+ReadResult readBytes(const QByteArray& bytes, LoneLf lf) {
+    return readBytesOf(QString(), bytes, lf);
 }
 
 ReadResult readEncoded(const QStringList& lines, const QByteArray& bytes) {
@@ -246,10 +250,10 @@ ReadResult readEncoded(const QStringList& lines, const QByteArray& bytes) {
     return result;
 }
 
-QString readFirstLine(const QString& path, QString* error) {
+FirstLine readFirstLine(const QString& path) {
     ReadResult result = readLines(path);
-    if (error) *error = result.error;
-    return result.error.isEmpty() ? result.lines.value(0) : QString();
+    if (result.failure) return {QString(), std::move(result.failure)};
+    return {result.lines.value(0), std::nullopt};
 }
 
 void writeLines(const QString& path, const QStringList& lines, WriteOptions options) {
@@ -270,7 +274,7 @@ std::vector<std::optional<ui::Error>> writeEncodedFiles(const std::vector<Encode
 std::optional<EncodedFile> changedFile(const QString& path, const QStringList& lines,
                                        const ReadResult& current, WriteOptions options) {
     QByteArray bytes = encodeLines(lines, options.utf8);
-    if (current.exists && current.error.isEmpty() && bytes == current.bytes) return std::nullopt;
+    if (current.exists && !current.failure && bytes == current.bytes) return std::nullopt;
     return EncodedFile{path, std::move(bytes), options};
 }
 

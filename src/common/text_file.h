@@ -21,31 +21,37 @@ enum class LoneLf { InLine, EndsLine };
 
 struct ReadResult {
     bool exists = false;  // false: the file is not there, an ordinary first start
-    QString error;        // non-empty: the file exists but could not be read; the reason, for a message box
-    bool busy = false;    // it could not be read only because another program held it (a passing state)
-    QStringList lines;    // the lines, without their line ends
-    bool utf8 = false;    // the file began with a UTF-8 byte-order mark
-    QByteArray bytes;     // the file as read
+    // The file exists but could not be read: why, for a message box, naming the file as the read was
+    // given it. Its kind tells a file another program held (a passing state).
+    std::optional<ui::Error> failure;
+    QStringList lines;  // the lines, without their line ends
+    bool utf8 = false;  // the file began with a UTF-8 byte-order mark
+    QByteArray bytes;   // the file as read
 };
 
-// Reads the whole file. A missing file gives exists == false and no error; a file whose bytes break the
-// encoding its byte-order mark names is a read error.
+// Reads the whole file. A missing file gives exists == false and no failure; a file whose bytes break the
+// encoding its byte-order mark names is a read failure.
 ReadResult readLines(const QString& path, LoneLf lf = LoneLf::InLine);
 // The same, but a file that holds exactly the bytes of `known` (an earlier successful read) gives
 // `known` without being decoded again (`known` was read with the same `lf`).
 ReadResult readLines(const QString& path, const ReadResult& known, LoneLf lf = LoneLf::InLine);
-// The same reading of what a save read of a file (whole_file.h).
-ReadResult decode(const files::Read& now, const ReadResult& known = {}, LoneLf lf = LoneLf::InLine);
-// The same reading of a file's bytes.
+// The same reading of what a save read of the file `path` (whole_file.h).
+ReadResult decode(const QString& path, const files::Read& now, const ReadResult& known = {},
+                  LoneLf lf = LoneLf::InLine);
+// The same reading of a file's bytes; a failure names no file.
 ReadResult readBytes(const QByteArray& bytes, LoneLf lf = LoneLf::InLine);
 
 // What readBytes(bytes) gives for the bytes encodeLines made of `lines`, without decoding them again
 // where they read back as the lines themselves.
 ReadResult readEncoded(const QStringList& lines, const QByteArray& bytes);
 
-// First line of a file; a missing or empty file gives "" and no error. `error` (optional) gets the read
-// failure, or is cleared.
-QString readFirstLine(const QString& path, QString* error = nullptr);
+// First line of a file, and why it could not be read where it could not (the line is then ""); a missing
+// or empty file gives "" and no failure.
+struct FirstLine {
+    QString line;
+    std::optional<ui::Error> failure;
+};
+FirstLine readFirstLine(const QString& path);
 
 struct WriteOptions {
     bool createFolder = true;  // false: a missing parent folder is a failure

@@ -167,7 +167,7 @@ void Vazed::PlaceFieldLabels() {
 void Vazed::LoadSavedValueLists() {
     // A run begins here: it tells of every list file it cannot read, once, in one message.
     savedlists::forgetTold();
-    std::vector<savedlists::Unreadable> unreadable;
+    std::vector<ui::Error> unreadable;
     for (int n : kLoadOrder) {
         const SavedList& s = savedList(n);
         const QString path = savedlists::fileName(n);
@@ -175,7 +175,7 @@ void Vazed::LoadSavedValueLists() {
         {
             // The file's bytes go before the controls take its lines.
             textfile::ReadResult file = savedlists::read(path);
-            if (!file.error.isEmpty()) unreadable.push_back({path, file.error, file.busy});
+            if (file.failure) unreadable.push_back(*file.failure);
             lines = std::move(file.lines);
         }
         ui::ListBox& list = this->*s.list;
@@ -189,10 +189,10 @@ void Vazed::LoadSavedValueLists() {
 }
 
 void Vazed::ReadLastValues() {
-    bool unread = false, busy = false;
-    const QStringList lines = settings::readLinesOrReport(ui::programPath(QStringLiteral("2.txt")), &unread,
-                                                          textfile::LoneLf::InLine, &busy);
-    lastValuesUnread_ = unread && !busy;
+    const textfile::ReadResult file = settings::readLinesOrReport(ui::programPath(QStringLiteral("2.txt")));
+    const bool busy = file.failure && file.failure->busy();
+    lastValuesUnread_ = file.failure && !busy;
+    const QStringList& lines = file.lines;
     // A missing or short file is a first start: the missing lines are empty.
     for (int i = 0; i < 47; ++i) kLastValueLines[i].set(*this, i < lines.size() ? lines[i] : QString());
     lastValuesBusy_.reset();
@@ -207,13 +207,11 @@ QStringList Vazed::currentLastValues() const {
 
 std::optional<QByteArray> Vazed::buildLastValues(const files::Read& now) {
     const QString file = ui::programPath(QStringLiteral("2.txt"));
-    const textfile::ReadResult current = textfile::decode(now);
+    const textfile::ReadResult current = textfile::decode(file, now);
     if (lastValuesBusy_) {
         // Held by another program at the start, so nothing of it was shown: it is read now, and is
         // left as it is while it still cannot be, so that its values never give way to empty boxes.
-        if (!current.error.isEmpty())
-            throw ui::Error(file, current.error,
-                            current.busy ? ui::Error::Kind::Busy : ui::Error::Kind::Failure);
+        if (current.failure) throw *current.failure;
         for (int i = 0; i < 47; ++i)
             if (kLastValueLines[i].get(*this) == lastValuesBusy_->at(i))
                 kLastValueLines[i].set(*this, current.lines.value(i));
@@ -269,16 +267,17 @@ void Vazed::MergeSavedValueList(int n) {
 }
 
 std::optional<ui::Error> Vazed::unreadableMerge(const savedlists::Change& change) {
-    if (change.error.isEmpty()) return std::nullopt;
+    if (!change.failure) return std::nullopt;
     // A file that cannot be read is left as it is, and named once: a later save that finds it so
     // again says nothing more, nor one after a message that showed the list empty for it. This
     // message is told under its own reason, so that the editor, which shows the list empty, still
     // says so. One that another program held is named at every save it misses.
-    const QString reason = QStringLiteral("файл не читается: %1").arg(change.error);
-    const savedlists::Unreadable shownEmpty{change.path, change.error}, unsaved{change.path, reason};
+    const ui::Error& failure = *change.failure;
+    const QString reason = QStringLiteral("файл не читается: %1").arg(failure.reason());
+    const ui::Error shownEmpty(change.path, failure.reason()), unsaved(change.path, reason, failure.kind());
     if (savedlists::told(shownEmpty) || savedlists::told(unsaved)) return std::nullopt;
-    if (!change.busy) savedlists::markTold(unsaved);
-    return ui::Error(change.path, reason, change.busy ? ui::Error::Kind::Busy : ui::Error::Kind::Failure);
+    if (!failure.busy()) savedlists::markTold(unsaved);
+    return unsaved;
 }
 
 void Vazed::finishMerge(const ListMerge& m) {
@@ -350,8 +349,7 @@ void Vazed::SaveEntryState(const std::function<void()>& between) {
         ListMerge& m = merges[i];
         m.failure = saved[1 + i];
         if (!m.failure) m.failure = unreadableMerge(m.change);
-        if (!m.failure && m.change.error.isEmpty() && !m.emptyBox)
-            m.failure = guarded([&] { finishMerge(m); });
+        if (!m.failure && !m.change.failure && !m.emptyBox) m.failure = guarded([&] { finishMerge(m); });
         if (m.failure) failed.push_back(*m.failure);
     }
     filemsg::reportUnsaved(failed);

@@ -35,8 +35,7 @@ private:
 QString systemReason(int errorNumber);
 
 // The reason told for a file that another program holds for the moment (its save, a reader). Whether
-// a failure is one is told by its kind (Error::busy, FileReader::busy, ReadResult::busy), never by
-// its text.
+// a failure is one is told by its kind (Error::busy), never by its text.
 QString busyReason();
 
 }  // namespace ui

@@ -24,18 +24,17 @@ int barInteger(double number) {
     return int(std::nearbyint(std::clamp(number, -32768.0, 32767.0)));
 }
 
-QStringList readPositionFile(const QString& path, bool* busy) {
+PositionTexts readPositionFile(const QString& path) {
     const textfile::ReadResult file = textfile::readLines(path, textfile::LoneLf::EndsLine);
-    if (busy) *busy = file.busy;
     const QString consequence = QStringLiteral("Вместо неверных строк взято обычное место картинки.");
     // A held file passes: nothing of it is wrong. Its place is written at the close only if the
     // picture is moved meanwhile.
-    if (file.busy)
-        filemsg::reportUnreadable(path, file.error,
+    if (file.failure && file.failure->busy())
+        filemsg::reportUnreadable(*file.failure,
                                   QStringLiteral("Картинка пока стоит на обычном месте; если её передвинуть, "
                                                  "это место будет записано в файл при закрытии QR."));
-    else if (!file.error.isEmpty())
-        filemsg::reportUnreadable(path, file.error, QStringLiteral("Взято обычное место картинки."));
+    else if (file.failure)
+        filemsg::reportUnreadable(*file.failure, QStringLiteral("Взято обычное место картинки."));
     // What a file that is there and read holds in place of the four numbers.
     QStringList wrong;
     QStringList boxes;
@@ -59,9 +58,9 @@ QStringList readPositionFile(const QString& path, bool* busy) {
         else
             boxes << text;
     }
-    if (file.exists && file.error.isEmpty() && file.lines.isEmpty()) wrong << QStringLiteral("файл пуст");
+    if (file.exists && !file.failure && file.lines.isEmpty()) wrong << QStringLiteral("файл пуст");
     if (!wrong.isEmpty()) filemsg::reportUnreadable(path, wrong.join(QStringLiteral("; ")), consequence);
-    return boxes;
+    return {boxes, file.failure};
 }
 
 }  // namespace qr

@@ -29,11 +29,11 @@ void QR::Form_Load() {
         filemsg::reportSetAside(f.file, f.backup, f.copies);
 
     // The box writes run nothing: the position boxes have no change handlers.
-    bool busy = false;
-    const QStringList lines = readPositionFile(positionFilePath(), &busy);
+    const PositionTexts read = readPositionFile(positionFilePath());
+    const QStringList& lines = read.boxes;
     // Held by another program: the design place shows, and is not written over the file unless the
     // picture is moved.
-    if (busy) busyPlace_ = lines;
+    if (read.failure && read.failure->busy()) busyPlace_ = lines;
     Text2.setText(lines[0]);
     Text3.setText(lines[1]);
     Text4.setText(lines[2]);

@@ -202,9 +202,9 @@ void Nastroiki::Form_Load() {
         const QString& file;
     } reads[] = {{Text2, kLangFile}, {Text3, kSkinFile}, {Text4, kLineFile}};
     for (std::size_t i = 0; i < std::size(reads); ++i) {
-        bool unreadable = false;
-        reads[i].box.setText(settings::readLine(reads[i].file, &unreadable));
-        unreadValue_[i] = unreadable ? std::optional<QString>(reads[i].box.text()) : std::nullopt;
+        const textfile::FirstLine read = settings::readLine(reads[i].file);
+        reads[i].box.setText(read.line);
+        unreadValue_[i] = read.failure ? std::optional<QString>(reads[i].box.text()) : std::nullopt;
     }
 }
 

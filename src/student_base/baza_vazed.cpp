@@ -204,10 +204,11 @@ void BazaVazed::Form_Load() {
     loadStudentBase();
     settings::readLineInto(*this, &BazaVazed::Text4, QStringLiteral("data\\lang.txt"));
     settings::readLineInto(*this, &BazaVazed::Text5, QStringLiteral("data\\Skin.txt"));
-    bool widthUnread = false, heightUnread = false;
-    Text6.setText(settings::readLine(kWidthFile, &widthUnread, kDesignWidthTaken));
-    Text7.setText(settings::readLine(kHeightFile, &heightUnread, kDesignHeightTaken));
-    applyKeptSize(!widthUnread, !heightUnread);
+    const textfile::FirstLine widthFile = settings::readLine(kWidthFile, kDesignWidthTaken);
+    Text6.setText(widthFile.line);
+    const textfile::FirstLine heightFile = settings::readLine(kHeightFile, kDesignHeightTaken);
+    Text7.setText(heightFile.line);
+    applyKeptSize(!widthFile.failure, !heightFile.failure);
     // The size writes resize only on a change; the spreadsheet must fit the window in any case.
     Form_Resize();
 }

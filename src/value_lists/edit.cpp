@@ -56,20 +56,19 @@ void Edit::Check2_Click() {
     showPage(Frame2, Frame1);
 }
 
-std::optional<savedlists::Unreadable> Edit::readListFile(int n) {
+std::optional<ui::Error> Edit::readListFile(int n) {
     ui::ListBox& list = this->*valueList(n).list;
     list.clear();
     const textfile::ReadResult file = savedlists::read(savedlists::fileName(n));
     // Every line is an entry: empty lines and repeats stay, as the file has them.
     list.addItems(file.lines);
-    if (file.error.isEmpty()) return std::nullopt;
-    return savedlists::Unreadable{savedlists::fileName(n), file.error, file.busy};
+    return file.failure;
 }
 
 void Edit::readListFiles() {
-    std::vector<savedlists::Unreadable> unreadable;
+    std::vector<ui::Error> unreadable;
     for (int n : kReadOrder)
-        if (std::optional<savedlists::Unreadable> failure = readListFile(n)) unreadable.push_back(*failure);
+        if (std::optional<ui::Error> failure = readListFile(n)) unreadable.push_back(*failure);
     savedlists::reportUnreadable(unreadable, savedlists::ReadAgain::AtTheEditorsNextOpening);
 }
 
@@ -84,17 +83,17 @@ void Edit::deleteEntries(int n) {
     };
     const std::optional<ui::Error> failure =
         files::saveFiles({savedlists::changeInSave(path, remove, change, false)}).front();
-    if (change.busy) {
+    if (change.failure && change.failure->busy()) {
         // Another program holds the file for the moment: the list stays as shown, and the same click
         // deletes once the file is free.
-        filemsg::reportUnreadable(change.path, change.error,
+        filemsg::reportUnreadable(*change.failure,
                                   QStringLiteral("Запись не удалена; повторите удаление позже."));
         return;
     }
-    if (!change.error.isEmpty()) {
+    if (change.failure) {
         // Nothing of the file can be shown, and it is never written: its entries may still be mended.
         list.clear();
-        savedlists::reportUnreadable({{change.path, change.error, change.busy}});
+        savedlists::reportUnreadable({*change.failure});
         return;
     }
     list.clear();

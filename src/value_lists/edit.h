@@ -141,7 +141,7 @@ private:
     // The design look of the buttons and templates, also when a skin's pictures are missing.
     void showBuiltInPictures();
     // Fills list `n` from its file; why, when the file exists but cannot be read.
-    std::optional<savedlists::Unreadable> readListFile(int n);
+    std::optional<ui::Error> readListFile(int n);
 };
 
 }  // namespace velmox

@@ -147,7 +147,7 @@ TEST_F(SavedListsTest, ADeleteStartsFromTheFileAsItIsNow) {
             EXPECT_EQ(now(), c.file) << "the file was written";
         }
         EXPECT_EQ(change.write.has_value(), c.written.has_value());
-        EXPECT_EQ(!change.error.isEmpty(), unreadable);
+        EXPECT_EQ(change.failure.has_value(), unreadable);
         if (!unreadable) {
             EXPECT_EQ(savedlists::writtenEntries(change), c.shown);
         }
@@ -201,7 +201,7 @@ TEST_F(SavedListsTest, AMergeStartsFromTheFileAsItIsNow) {
             EXPECT_EQ(now(), before);
         }
         const bool unreadable = s.someoneWrote == kDamaged || s.someoneWrote == QByteArray("dir");
-        EXPECT_EQ(!change.error.isEmpty(), unreadable);
+        EXPECT_EQ(change.failure.has_value(), unreadable);
     }
 }
 
@@ -232,8 +232,8 @@ TEST_F(SavedListsTest, AnUnreadableFileIsToldOnceForAsLongAsItFailsTheSameWay) {
     const QString other = savedlists::fileName(2);
     put(utf8("Bad\xFF\r\n"));
     folder.write("data\\2.txt", utf8("Bad\xFE\r\n"));
-    std::vector<savedlists::Unreadable> failures;
-    for (const QString& p : {path(), other}) failures.push_back({p, savedlists::read(p).error});
+    std::vector<ui::Error> failures;
+    for (const QString& p : {path(), other}) failures.push_back(savedlists::read(p).failure.value());
     savedlists::reportUnreadable(failures);
     ASSERT_EQ(services->messages.size(), 1u);
     EXPECT_EQ(services->messages[0].title, "Ошибка");
@@ -246,9 +246,9 @@ TEST_F(SavedListsTest, AnUnreadableFileIsToldOnceForAsLongAsItFailsTheSameWay) {
 
     // Mended, then broken again: told again, alone, by its name.
     put(cp("Good\r\n"));
-    EXPECT_TRUE(savedlists::read(path()).error.isEmpty());
+    EXPECT_FALSE(savedlists::read(path()).failure);
     put(utf8("Bad\xFF\r\n"));
-    savedlists::reportUnreadable({{path(), savedlists::read(path()).error}, failures[1]});
+    savedlists::reportUnreadable({savedlists::read(path()).failure.value(), failures[1]});
     ASSERT_EQ(services->messages.size(), 2u);
     EXPECT_TRUE(services->messages[1].text.contains(QStringLiteral("«data/1.txt»")))
         << services->messages[1].text.toStdString();

@@ -174,7 +174,10 @@ TEST(TextFile, WrittenLinesAreWhatAReadOfTheirBytesGives) {
             const textfile::ReadResult taken = textfile::readEncoded(lines, bytes);
             SCOPED_TRACE(lines.join('|').toStdString() + (utf8 ? " utf8" : ""));
             EXPECT_EQ(taken.exists, read.exists);
-            EXPECT_EQ(taken.error, read.error);
+            EXPECT_EQ(taken.failure.has_value(), read.failure.has_value());
+            if (taken.failure && read.failure) {
+                EXPECT_EQ(taken.failure->reason(), read.failure->reason());
+            }
             EXPECT_EQ(taken.lines, read.lines);
             EXPECT_EQ(taken.utf8, read.utf8);
             EXPECT_EQ(taken.bytes, read.bytes);
@@ -204,7 +207,7 @@ TEST(TextFile, WrittenLinesReadBackExactly) {
         textfile::writeLines(path, lines);
         const textfile::ReadResult read = textfile::readLines(path);
         EXPECT_TRUE(read.exists);
-        EXPECT_EQ(read.error, "");
+        EXPECT_FALSE(read.failure);
         EXPECT_EQ(read.lines, lines) << lines.join('|').toStdString();
         EXPECT_EQ(entries(folder.path()), QStringList{"2.txt"});
     }
@@ -227,12 +230,12 @@ TEST(TextFile, MissingFileIsAFirstStartWithoutError) {
     ProgramFolder folder;
     const textfile::ReadResult read = textfile::readLines(folder.file("data\\lang.txt"));
     EXPECT_FALSE(read.exists);
-    EXPECT_EQ(read.error, "");
+    EXPECT_FALSE(read.failure);
     EXPECT_TRUE(read.lines.isEmpty());
 
-    QString error = "stale";
-    EXPECT_EQ(textfile::readFirstLine(folder.file("data\\lang.txt"), &error), "");
-    EXPECT_EQ(error, "");
+    const textfile::FirstLine first = textfile::readFirstLine(folder.file("data\\lang.txt"));
+    EXPECT_EQ(first.line, "");
+    EXPECT_FALSE(first.failure);
 }
 
 TEST(TextFile, FirstLineOfAFile) {
@@ -251,9 +254,9 @@ TEST(TextFile, FirstLineOfAFile) {
     ProgramFolder folder;
     for (const Case& c : cases) {
         folder.write("data\\Skin.txt", c.bytes);
-        QString error = "stale";
-        EXPECT_EQ(textfile::readFirstLine(folder.file("data\\Skin.txt"), &error), c.first) << c.name;
-        EXPECT_EQ(error, "") << c.name;
+        const textfile::FirstLine first = textfile::readFirstLine(folder.file("data\\Skin.txt"));
+        EXPECT_EQ(first.line, c.first) << c.name;
+        EXPECT_FALSE(first.failure) << c.name;
     }
 }
 
@@ -262,12 +265,15 @@ TEST(TextFile, FolderInPlaceOfTheFileIsAReadError) {
     folder.write("2.txt\\inside.txt", "x");
     const textfile::ReadResult read = textfile::readLines(folder.file("2.txt"));
     EXPECT_TRUE(read.exists);
-    EXPECT_NE(read.error, "");
+    ASSERT_TRUE(read.failure);
+    EXPECT_NE(read.failure->reason(), "");
+    EXPECT_EQ(read.failure->file(), folder.file("2.txt"));
     EXPECT_TRUE(read.lines.isEmpty());
 
-    QString error;
-    EXPECT_EQ(textfile::readFirstLine(folder.file("2.txt"), &error), "");
-    EXPECT_NE(error, "");
+    const textfile::FirstLine first = textfile::readFirstLine(folder.file("2.txt"));
+    EXPECT_EQ(first.line, "");
+    ASSERT_TRUE(first.failure);
+    EXPECT_NE(first.failure->reason(), "");
 }
 
 // Another editor's "Unicode" file is read; one whose bytes break the encoding its mark names is refused
@@ -290,18 +296,23 @@ TEST(TextFile, BytesThatBreakTheEncodingTheirMarkNamesAreAReadError) {
         folder.write("data\\1.txt", c.bytes);
         const textfile::ReadResult read = textfile::readLines(folder.file("data\\1.txt"));
         EXPECT_TRUE(read.exists) << c.name;
-        EXPECT_NE(read.error, "") << c.name;
+        EXPECT_TRUE(read.failure) << c.name;
+        if (read.failure) {
+            EXPECT_NE(read.failure->reason(), "") << c.name;
+            // Named as the read was given it, though the bytes, not the file, failed.
+            EXPECT_EQ(read.failure->file(), folder.file("data\\1.txt")) << c.name;
+        }
         EXPECT_TRUE(read.lines.isEmpty()) << c.name;
     }
     folder.write("data\\1.txt", utf16);
     const textfile::ReadResult read = textfile::readLines(folder.file("data\\1.txt"));
-    EXPECT_EQ(read.error, "");
+    EXPECT_FALSE(read.failure);
     EXPECT_EQ(read.lines, (QStringList{"Колледж", "Лицей"}));
     // A list emptied by an editor that keeps the mark is an empty list, not a damaged one.
     for (const QByteArray& onlyAMark : {kBom, QByteArray("\xFF\xFE"), QByteArray("\xFE\xFF")}) {
         folder.write("data\\1.txt", onlyAMark);
         const textfile::ReadResult empty = textfile::readLines(folder.file("data\\1.txt"));
-        EXPECT_EQ(empty.error, "") << onlyAMark.toHex().constData();
+        EXPECT_FALSE(empty.failure) << onlyAMark.toHex().constData();
         EXPECT_TRUE(empty.lines.isEmpty()) << onlyAMark.toHex().constData();
     }
 }
@@ -313,7 +324,10 @@ TEST(TextFile, FileWithoutReadPermissionIsAReadError) {
         QFile::setPermissions(folder.file("2.txt"), QFileDevice::WriteOwner);
         const textfile::ReadResult read = textfile::readLines(folder.file("2.txt"));
         EXPECT_TRUE(read.exists);
-        EXPECT_NE(read.error, "");
+        EXPECT_TRUE(read.failure);
+        if (read.failure) {
+            EXPECT_NE(read.failure->reason(), "");
+        }
         EXPECT_TRUE(read.lines.isEmpty());
     });
     if (outcome == ChildOutcome::Skipped) GTEST_SKIP() << "no user whom permissions bind";

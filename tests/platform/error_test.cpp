@@ -88,7 +88,7 @@ TEST(Error, EveryRoutineThatCannotDoItsWorkThrowsTheOneErrorWithARussianReason) 
         {"a text file whose place a folder takes", folder.file("data/folder.txt"),
          [&] {
              const textfile::ReadResult r = textfile::readLines(folder.file("data/folder.txt"));
-             if (!r.error.isEmpty()) throw ui::Error(folder.file("data/folder.txt"), r.error);
+             if (r.failure) throw *r.failure;
          }},
         {"a text file marked read-only", folder.file("data/1.txt"),
          [&] { textfile::writeLines(folder.file("data/1.txt"), {"new"}); }},

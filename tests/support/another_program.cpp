@@ -35,7 +35,7 @@ bool mergeSaved(const QString& path, const QString& value, const std::function<v
         return file.merge(now, value);
     };
     return !files::saveFiles({savedlists::changeInSave(path, merge, change, true)}).front() &&
-           change.error.isEmpty();
+           !change.failure;
 }
 
 bool waitUntil(const std::function<bool()>& done) {

@@ -143,8 +143,7 @@ TEST_F(EditTest, AFailedWriteKeepsTheEntryOnScreenAsInTheFile) {
     // kernel's, beside which no temporary file can be made.
     const QString target = QStringLiteral("/proc/version");
     const textfile::ReadResult kernel = textfile::readLines(target);
-    if (!kernel.error.isEmpty() || kernel.lines.isEmpty())
-        GTEST_SKIP() << "no readable " << target.toStdString();
+    if (kernel.failure || kernel.lines.isEmpty()) GTEST_SKIP() << "no readable " << target.toStdString();
     QDir().mkpath(folder.file("data"));
     ASSERT_TRUE(QFile::link(target, folder.file("data\\12.txt")));
     Vazed& v = start();
