@@ -1,5 +1,5 @@
-#include "platform/application.h"
 #include "files/waits.h"
+#include "platform/application.h"
 #include "qr/qr.h"
 
 int main(int argc, char** argv) {

@@ -117,8 +117,8 @@ Change removeEntry(const QString& path, const files::Read& now, int shownIndex, 
     return c;
 }
 
-files::FileToSave changeInSave(const QString& path, std::function<Change(const files::Read& now)> make, Change& made,
-                        bool createFolder) {
+files::FileToSave changeInSave(const QString& path, std::function<Change(const files::Read& now)> make,
+                               Change& made, bool createFolder) {
     return {path,
             [make = std::move(make), &made](const files::Read& now) -> std::optional<QByteArray> {
                 made = make(now);

@@ -56,8 +56,8 @@ Change removeEntry(const QString& path, const files::Read& now, int shownIndex, 
 
 // A change of the list file `path` as one file of a save (saveFiles): `make` makes it from what the
 // file holds, and leaves it in `made`. A change that could not read the file writes nothing.
-files::FileToSave changeInSave(const QString& path, std::function<Change(const files::Read& now)> make, Change& made,
-                        bool createFolder);
+files::FileToSave changeInSave(const QString& path, std::function<Change(const files::Read& now)> make,
+                               Change& made, bool createFolder);
 
 // The entries the file holds once the change is written, as a read of it gives them.
 QStringList writtenEntries(const Change& change);

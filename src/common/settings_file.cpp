@@ -6,9 +6,9 @@
 #include <vector>
 
 #include "common/file_messages.h"
+#include "files/waits.h"
 #include "platform/dispatch.h"
 #include "platform/error.h"
-#include "files/waits.h"
 #include "platform/paths.h"
 
 namespace settings {

@@ -10,8 +10,8 @@
 #include <utility>
 #include <vector>
 
-#include "platform/error.h"
 #include "files/waits.h"
+#include "platform/error.h"
 #include "platform/services.h"
 
 namespace ui {

@@ -10,8 +10,8 @@
 #include <cerrno>
 #include <utility>
 
-#include "platform/error.h"
 #include "files/plain_file.h"
+#include "platform/error.h"
 #include "platform/program_folder.h"
 
 namespace ui {

@@ -2,9 +2,9 @@
 #include "qr/qr.h"
 
 #include "common/file_messages.h"
-#include "files/leftovers.h"
 #include "common/settings_file.h"
 #include "common/text_file.h"
+#include "files/leftovers.h"
 #include "platform/dispatch.h"
 #include "platform/paths.h"
 #include "qr/position_file.h"

@@ -158,7 +158,8 @@ TEST_F(SavedListsTest, ADeleteNeverCreatesTheDataFolder) {
     ASSERT_TRUE(QDir(folder.file("data")).removeRecursively());
     savedlists::Change change;
     const std::optional<ui::Error> failure = saveChange(
-        path(), [&](const files::Read& now) { return savedlists::removeEntry(path(), now, -1, {}); }, change, false);
+        path(), [&](const files::Read& now) { return savedlists::removeEntry(path(), now, -1, {}); }, change,
+        false);
     ASSERT_TRUE(failure);
     EXPECT_EQ(failure->reason(), QStringLiteral("папка «data» не найдена"));
     EXPECT_FALSE(folder.exists("data"));
@@ -191,8 +192,8 @@ TEST_F(SavedListsTest, AMergeStartsFromTheFileAsItIsNow) {
         const std::optional<QByteArray> before = now();
         savedlists::Change change;
         EXPECT_FALSE(saveChange(
-            path(), [&](const files::Read& now) { return file.merge(now, QString::fromUtf8(s.text)); }, change,
-            true));
+            path(), [&](const files::Read& now) { return file.merge(now, QString::fromUtf8(s.text)); },
+            change, true));
         EXPECT_EQ(change.write.has_value(), s.written.has_value());
         if (s.written) {
             EXPECT_EQ(now().value_or("(no file)").toHex(' '), s.written->toHex(' '));

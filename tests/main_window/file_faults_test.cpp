@@ -14,11 +14,11 @@
 #include <stdexcept>
 
 #include "common/text_file.h"
+#include "files/waits.h"
 #include "main_window/vazed_fixture.h"
 #include "main_window/vazed_tables.h"
 #include "platform/dispatch.h"
 #include "platform/error.h"
-#include "files/waits.h"
 #include "platform/program_folder.h"
 #include "support/child_process.h"
 #include "support/flushes.h"

@@ -10,10 +10,10 @@
 #include <thread>
 
 #include "common/saved_lists.h"
+#include "files/waits.h"
 #include "files/whole_file.h"
 #include "main_window/vazed_fixture.h"
 #include "platform/dispatch.h"
-#include "files/waits.h"
 #include "support/another_program.h"
 #include "support/flushes.h"
 #include "support/held_file.h"

@@ -6,8 +6,8 @@
 #include <QFileInfo>
 #include <optional>
 
-#include "platform/error.h"
 #include "files/waits.h"
+#include "platform/error.h"
 #include "qr/position_file.h"
 #include "qr_fixture.h"
 #include "support/held_file.h"

@@ -14,9 +14,9 @@
 #include <array>
 #include <iostream>
 
+#include "files/waits.h"
 #include "platform/dispatch.h"
 #include "platform/error.h"
-#include "files/waits.h"
 #include "platform/program_folder.h"
 #include "student_base_fixture.h"
 #include "support/child_process.h"
