@@ -49,8 +49,11 @@
 //      mark with the copy's token, and only whole. Any save since, through any name, took that mark
 //      away; the copy is then removed instead. A copy that a mark names but that is not whole is never
 //      put back and never removed.
-//   7. No state that needs a hand delete: a kill anywhere leaves only own files, marks and notes,
-//      which the next start clears (the table below), or a file put aside, which the start names.
+//   7. No state that needs a hand delete where a start clears (the program folder, its data folder,
+//      where their files lead): a kill anywhere leaves only own files, marks and notes, which the
+//      next start clears (the table below), or a file put aside, which the start names. Two things
+//      stay by design: the copy of a file replaced since (R6, C2), which may still be the content of
+//      that file's other names, and an export's unfinished file beside it, where no start clears.
 //   8. Nothing but a plain file the user may write is replaced: a file marked read-only (also for
 //      an administrator), another user's file this user may not write, a pipe, a device, a folder are
 //      refused. A link is written through and stays a link; a file with several names, or another
