@@ -32,6 +32,14 @@ std::atomic<void (*)(int)> permissionStep{nullptr};
 void permissionStepTaken(int fd) {
     if (void (*const step)(int) = permissionStep.load()) step(fd);
 }
+
+int openRetried(const char* path, int flags, mode_t mode = 0) {
+    int fd;
+    do {
+        fd = ::open(path, flags | O_CLOEXEC, mode);
+    } while (fd < 0 && errno == EINTR);
+    return fd;
+}
 }  // namespace
 
 QString readFailure(int error) {
@@ -90,14 +98,6 @@ bool givePermissions(int fd, const QByteArray& original, const struct stat* give
     permissionStepTaken(fd);
     struct stat now {};
     return ::fstat(fd, &now) == 0 && now.st_uid == old.st_uid && now.st_gid == old.st_gid;
-}
-
-int openRetried(const char* path, int flags, mode_t mode) {
-    int fd;
-    do {
-        fd = ::open(path, flags | O_CLOEXEC, mode);
-    } while (fd < 0 && errno == EINTR);
-    return fd;
 }
 
 int flush(int fd) {
@@ -243,6 +243,8 @@ int lockWithin(int fd, int operation) {
     return result;
 }
 
+namespace {
+// lockWithin without waiting: for the clearing, which leaves what another program holds.
 int lockNow(int fd, int operation) {
     while (::flock(fd, operation | LOCK_NB) != 0) {
         if (errno == EINTR) continue;
@@ -250,6 +252,7 @@ int lockNow(int fd, int operation) {
     }
     return 0;
 }
+}  // namespace
 
 int lockNamed(int fd, const QByteArray& path, Wait wait) {
     int busy = 0;

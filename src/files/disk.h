@@ -30,8 +30,6 @@ QString writeFailure(int error);
 // недоступна для записи").
 QString folderFailure(const QString& path, int error);
 
-int openRetried(const char* path, int flags, mode_t mode = 0);
-
 // Gives the new, owner-only file `fd` its original's permissions: the owner of the file `original`
 // (`old`) where the system lets it be kept, else at least its group; then its access list (or takes
 // away one its folder gave it), then its mode: in that order, for the mode's group bits are the
@@ -80,8 +78,6 @@ int cut(int fd, qint64 size);
 // than the action's budget of waits leaves (fileWaitLeft): 0, or EBUSY. A disk without locks
 // gives 0: there nothing can be waited for.
 int lockWithin(int fd, int operation);
-// The same without waiting: for the clearing, which leaves what another program holds.
-int lockNow(int fd, int operation);
 
 // How a lock that another program holds is met: waited for within the action's budget (a save), only
 // tried (the clearing, which leaves what a running save holds), or waited for however long (a file

@@ -94,19 +94,20 @@ copies::Content contentAsMarked(int fd, const struct stat& st, const QByteArray&
     return content;
 }
 
-// What the group's file holds, read through its lock, as a reader reads it. `path` is the caller's.
-Read readHeld(const Group& g, const QString& path, FileReader::Marked marked) {
+// What the group's file holds, read through its lock, as a reader reads it. Its failure names no file:
+// each of the caller's names takes it under its own.
+Read readHeld(const Group& g, FileReader::Marked marked) {
     using State = Locked::State;
     Read r;
     r.exists = g.exists();
     const Locked& l = g.lock;
     if (!r.exists) return r;
     if (l.state == State::Busy) {
-        r.failure.emplace(path, ui::busyReason(), ui::Error::Kind::Busy);
+        r.failure.emplace(ui::busyReason(), ui::Error::Kind::Busy);
     } else if (l.state == State::Failed) {
-        r.failure.emplace(path, l.refusal.isEmpty() ? ui::systemReason(l.error) : l.refusal);
+        r.failure.emplace(l.refusal.isEmpty() ? ui::systemReason(l.error) : l.refusal);
     } else if (!l.readable) {
-        r.failure.emplace(path, ui::systemReason(EACCES));
+        r.failure.emplace(ui::systemReason(EACCES));
     } else {
         const copies::Content content = contentAsMarked(l.fd.get(), l.st, g.target, marked);
         const Descriptor copy(content.fd != l.fd.get() ? content.fd : -1);
@@ -114,9 +115,9 @@ Read readHeld(const Group& g, const QString& path, FileReader::Marked marked) {
         std::optional<QByteArray> bytes;
         if (!content.failure) bytes = readToEnd(content.fd, content.offset, content.size, failed);
         if (content.failure)
-            r.failure.emplace(path, content.failure->reason());
+            r.failure.emplace(content.failure->reason());
         else if (!bytes)
-            r.failure.emplace(path, readFailure(failed));
+            r.failure.emplace(readFailure(failed));
         else
             r.bytes = *std::move(bytes);
     }
@@ -365,7 +366,7 @@ std::vector<std::size_t> saveOnce(const std::vector<Job>& jobs, const std::vecto
             now.exists = true;
             now.bytes = *g->bytes;
         } else {
-            if (!held.count(g)) held[g] = readHeld(*g, job.path, job.marked);
+            if (!held.count(g)) held[g] = readHeld(*g, job.marked);
             now = held[g];
             if (now.failure) now.failure = ui::Error(job.path, now.failure->reason(), now.failure->kind());
         }
