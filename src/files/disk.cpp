@@ -267,7 +267,7 @@ int lockNamed(int fd, const QByteArray& path, Wait wait) {
     return stillNamed(path, fd) ? 0 : ESTALE;
 }
 
-Locked openLocked(const QByteArray& path, Opening how, const std::function<bool(const struct stat&)>& held) {
+Locked openLocked(const QByteArray& path, Opening how, const HoldOf& inHold) {
     using State = Locked::State;
     Locked l;
     const auto failed = [&l](int error, const QString& refusal = {}) {
@@ -277,7 +277,10 @@ Locked openLocked(const QByteArray& path, Opening how, const std::function<bool(
         return std::move(l);
     };
     const int flags = (how == Opening::ToSave ? O_RDONLY : O_RDWR) | O_NOFOLLOW;
-    for (int attempt = 0; attempt < 3; ++attempt) {
+    // A name that keeps changing is another program at it: tried again while the action may wait,
+    // and a few times where it may not.
+    const auto giveUp = std::chrono::steady_clock::now() + fileWaitLeft();
+    for (int attempt = 0;; ++attempt) {
         int error = 0;
         QString refusal;
         Descriptor fd(openPlainFile(path, flags, error, refusal));
@@ -286,15 +289,20 @@ Locked openLocked(const QByteArray& path, Opening how, const std::function<bool(
             fd.reset(openPlainFile(path, O_WRONLY | O_NOFOLLOW, error, refusal));
         if (!fd.isOpen()) return failed(error, refusal);
         if (::fstat(fd.get(), &l.st) != 0) return failed(errno);
-        if (held && held(l.st)) {
+        const InHold place = inHold ? inHold(l.st) : InHold::InOrder;
+        if (place == InHold::Held) {
             l.state = State::AlreadyHeld;
             return l;
         }
-        const int locked =
-            lockNamed(fd.get(), path, how == Opening::ToSave ? Wait::WithinBudget : Wait::Never);
-        if (locked == ESTALE) continue;
-        if (locked) {
+        const bool wait = how == Opening::ToSave && place == InHold::InOrder;
+        const int locked = lockNamed(fd.get(), path, wait ? Wait::WithinBudget : Wait::Never);
+        if (locked == ESTALE) {
+            if (attempt < 3 || std::chrono::steady_clock::now() < giveUp) continue;
             l.state = State::Busy;
+            return l;
+        }
+        if (locked) {
+            l.state = place == InHold::OutOfOrder ? State::OutOfOrder : State::Busy;
             return l;
         }
         // Looked at again: a write in place that the lock waited for changed its length.
@@ -303,29 +311,67 @@ Locked openLocked(const QByteArray& path, Opening how, const std::function<bool(
         l.fd = std::move(fd);
         return l;
     }
-    // A name that keeps changing: another program is at it.
-    l.state = State::Busy;
-    return l;
+}
+
+void waitUntilFree(const QByteArray& path) {
+    int error = 0;
+    QString refusal;
+    Descriptor fd(openPlainFile(path, O_RDONLY | O_NOFOLLOW, error, refusal));
+    if (!fd.isOpen() && error == EACCES) fd.reset(openPlainFile(path, O_WRONLY | O_NOFOLLOW, error, refusal));
+    // The lock goes with the descriptor.
+    if (fd.isOpen()) (void)lockWithin(fd.get(), LOCK_EX);
 }
 
 bool removeUnheld(const QByteArray& path, int fd) {
     return lockNamed(fd, path, Wait::Never) == 0 && ::unlink(path.constData()) == 0;
 }
 
-// A disk whose system renames only with replacing takes a second name (a hard link) the same way.
-int renameNoReplace(const QByteArray& from, const QByteArray& to) {
+namespace {
+std::atomic<bool> noReplaceRefused{false};
+
+// The name taken by an exclusive create, which no two programs win, then the rename over it while it
+// is locked: a reader or a save that meets the empty file waits for the lock and finds the name
+// leading to the new file once it has it (lock rule 4).
+int renameOverClaim(const QByteArray& from, const QByteArray& to) {
+    const int claim = openRetried(to.constData(), O_WRONLY | O_CREAT | O_EXCL, 0600);
+    if (claim < 0) return errno;
+    const Descriptor held(claim);
+    (void)lockNamed(claim, to, Wait::Always);
     int result;
     do {
-        result = ::renameat2(AT_FDCWD, from.constData(), AT_FDCWD, to.constData(), RENAME_NOREPLACE);
+        result = ::rename(from.constData(), to.constData());
     } while (result != 0 && errno == EINTR);
     if (result == 0) return 0;
-    if (errno != EINVAL && errno != ENOSYS && errno != ENOTSUP) return errno;
-    do {
-        result = ::link(from.constData(), to.constData());
-    } while (result != 0 && errno == EINTR);
-    if (result != 0) return errno;
-    ::unlink(from.constData());
-    return 0;
+    const int error = errno;
+    ::unlink(to.constData());
+    return error;
+}
+}  // namespace
+
+void setNoReplaceRefusedForTests(bool refused) {
+    noReplaceRefused = refused;
+}
+
+// A disk whose system renames only with replacing takes a second name (a hard link) the same way; one
+// that takes neither (FAT) gets the name claimed first.
+int renameNoReplace(const QByteArray& from, const QByteArray& to) {
+    if (!noReplaceRefused) {
+        int result;
+        do {
+            result = ::renameat2(AT_FDCWD, from.constData(), AT_FDCWD, to.constData(), RENAME_NOREPLACE);
+        } while (result != 0 && errno == EINTR);
+        if (result == 0) return 0;
+        if (errno != EINVAL && errno != ENOSYS && errno != ENOTSUP) return errno;
+        do {
+            result = ::link(from.constData(), to.constData());
+        } while (result != 0 && errno == EINTR);
+        if (result == 0) {
+            ::unlink(from.constData());
+            return 0;
+        }
+        if (errno != EPERM && errno != EOPNOTSUPP && errno != ENOSYS) return errno;
+    }
+    return renameOverClaim(from, to);
 }
 
 int renameToFirstFree(const QByteArray& from, const std::function<QString(int)>& nameAt, QString& taken) {

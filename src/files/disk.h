@@ -91,11 +91,13 @@ int lockNamed(int fd, const QByteArray& path, Wait wait);
 
 // A file locked (exclusive) by a save or a clearing, or why not.
 struct Locked {
-    enum class State { Held, Missing, Busy, Failed, AlreadyHeld };
+    // OutOfOrder: another program holds a file the caller may only try (lock rule 1); the caller lets
+    // go of its hold and starts again.
+    enum class State { Held, Missing, Busy, Failed, AlreadyHeld, OutOfOrder };
     State state = State::Missing;
     Descriptor fd;          // Held: open and locked
     bool readable = false;  // Held: opened for reading (a file the user may only write is not)
-    struct stat st {};      // Held, Busy, AlreadyHeld: the file, as it is once locked
+    struct stat st {};      // Held, Busy, AlreadyHeld, OutOfOrder: the file, as it is once locked
     int error = 0;          // Failed: the system's error number, or 0 and `refusal`
     QString refusal;
 };
@@ -103,20 +105,31 @@ struct Locked {
 // the user may write but not read is locked all the same), or the clearing, which may write it back
 // and only tries.
 enum class Opening { ToSave, ToClear };
-// Opens the file `path` names itself (no link) and locks it as `how` says. A name that leads to
-// another file once the lock is had (the file replaced, or put aside by a start, meanwhile) is opened
-// again: the lock is for the file the name leads to now, and a name that leads nowhere any more is a
-// missing file. A file `held` says the caller holds already is not locked again (AlreadyHeld): a
-// second lock of it would wait for the first.
-Locked openLocked(const QByteArray& path, Opening how,
-                  const std::function<bool(const struct stat&)>& held = {});
+// What the caller's hold makes of the file a name leads to, told from the opened descriptor: one it
+// holds already (not locked again: a second lock would wait for the first), one after every file it
+// holds in the order of lock rule 1 (waited for), or one before (only tried).
+enum class InHold { Held, InOrder, OutOfOrder };
+using HoldOf = std::function<InHold(const struct stat&)>;
+// Opens the file `path` names itself (no link) and locks it as `how` and `inHold` say (no hold:
+// in order). A name that leads to another file once the lock is had (the file replaced, or put aside
+// by a start, meanwhile) is opened again, for as long as the action's wait lasts (lock rule 4): the
+// lock is for the file the name leads to now, and a name that leads nowhere any more is a missing
+// file.
+Locked openLocked(const QByteArray& path, Opening how, const HoldOf& inHold = {});
+// Waits, within the action's budget, until no other program holds the file `path` names, holding
+// nothing of it after: a save that let go of its hold waits so before it starts again.
+void waitUntilFree(const QByteArray& path);
 
 // The one removal of a file of the routine's own (an unfinished file, a copy): the file open as `fd`
 // at `path` goes, unless a running save or clearing holds it. Whether it went.
 bool removeUnheld(const QByteArray& path, int fd);
 
 // Gives the file `from` the name `to` only if no file holds it: 0, EEXIST, or another error number.
+// A disk that renames only by replacing and takes no second name (a memory stick's FAT) gets the name
+// taken first by an exclusive create, locked, then the rename over it.
 int renameNoReplace(const QByteArray& from, const QByteArray& to);
+// Tests make the disk refuse the no-replace rename and second names, as such a stick does.
+void setNoReplaceRefusedForTests(bool refused);
 // Gives the file `from` the first of the names nameAt(0), nameAt(1), … that no file holds, never one
 // that is there, also when another program takes a name at the same instant. 0 or the error number;
 // `taken` gets the name taken, or the last one tried.

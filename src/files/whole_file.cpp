@@ -10,6 +10,7 @@
 #include <QFileInfo>
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <map>
 #include <memory>
 #include <optional>
@@ -21,6 +22,7 @@
 #include "files/disk.h"
 #include "files/in_place.h"
 #include "files/plain_file.h"
+#include "files/waits.h"
 #include "platform/error.h"
 #include "platform/program_folder.h"
 
@@ -51,21 +53,34 @@ struct Replacement {
     std::optional<copies::MarkedCopy> replacedCopy;
 };
 
+// One of the caller's names, as the system reaches it: through every link, not through the last name.
+struct Name {
+    std::size_t job;    // the caller's file it is the name of
+    QByteArray target;  // through no link
+};
+
 // One file of a save, reached by one or more of the caller's names.
 struct Group {
     QByteArray target;                // as the system names it, through no link
     QByteArray missingAt;             // a file not there: where it would be, through no linked folder
     Locked lock;                      // from before its read until the save ends
-    std::vector<std::size_t> names;   // the caller's files that lead to it, in the caller's order
+    std::vector<Name> names;          // the caller's names that lead to it, in the caller's order
     std::optional<QByteArray> bytes;  // the new content its names built, or were given
     // Its write, from the write aside to the rename or the write in place.
     std::variant<std::monostate, Replacement, inplace::Write> write;
     std::optional<ui::Error> failure;  // its write's, without the caller's name
-    bool moved = false;                // the name no longer leads to the file read: read and build again
+    bool moved = false;                // a name no longer leads to the file read: read and build again
 
     bool exists() const { return missingAt.isEmpty(); }
-    bool sameFile(const struct stat& st) const {
-        return exists() && lock.state != Locked::State::Failed && disk::sameFile(lock.st, st);
+    bool held() const { return exists() && lock.state == Locked::State::Held; }
+    // Told from a descriptor opened after this file was locked: while the lock is held the file is
+    // open, so no other file can have its device and inode.
+    bool sameFile(const struct stat& st) const { return held() && disk::sameFile(lock.st, st); }
+    // Every name still leads to the locked file (invariant 3): a hand that ignores the lock may have
+    // moved one.
+    bool stillNamed() const {
+        return std::all_of(names.begin(), names.end(),
+                           [&](const Name& n) { return disk::stillNamed(n.target, lock.fd.get()); });
     }
 };
 
@@ -155,6 +170,10 @@ void writeAside(Group& g, const QString& given, bool createFolder) {
         return;
     }
     const auto inPlace = [&] {
+        if (!g.stillNamed()) {
+            g.moved = true;
+            return;
+        }
         std::variant<inplace::Write, inplace::Moved, ui::Error> aside =
             inplace::copyOldContent(g.target, l.fd.get(), bytes);
         if (auto* w = std::get_if<inplace::Write>(&aside)) g.write = std::move(*w);
@@ -202,7 +221,7 @@ void putInPlace(Group& g, Replacement& r) {
             if (closed != 0 && errno != EINTR) error = errno;
         }
     }
-    if (!error && g.exists() && !stillNamed(g.target, g.lock.fd.get())) {
+    if (!error && g.exists() && !g.stillNamed()) {
         g.moved = true;
     } else if (!error && g.exists()) {
         while (::rename(r.temporary.constData(), g.target.constData()) != 0)
@@ -256,8 +275,8 @@ void writeGroups(std::vector<std::unique_ptr<Group>>& groups, const std::vector<
     for (const auto& g : groups) {
         if (!g->bytes) continue;
         const bool createFolder = std::any_of(g->names.begin(), g->names.end(),
-                                              [&](std::size_t i) { return jobs[i].createFolder; });
-        writeAside(*g, jobs[g->names.front()].path, createFolder);
+                                              [&](const Name& n) { return jobs[n.job].createFolder; });
+        writeAside(*g, jobs[g->names.front().job].path, createFolder);
         if (!std::holds_alternative<std::monostate>(g->write)) open.push_back(g.get());
     }
     std::vector<std::thread> threads;
@@ -278,81 +297,101 @@ void writeGroups(std::vector<std::unique_ptr<Group>>& groups, const std::vector<
             copies::removeCopyWithToken(r->replacedCopy->path, r->replacedCopy->token);
 }
 
-// One hold of the files of `names` (indices into `jobs`): each file locked, read, built and written
-// as whole_file.h tells. Fills in the outcome of each name; returns the names whose file changed
-// before its write, to be read and built again.
-std::vector<std::size_t> saveOnce(const std::vector<Job>& jobs, const std::vector<std::size_t>& names,
-                                  std::vector<std::optional<ui::Error>>& outcomes) {
-    struct Name {
-        std::size_t job;
-        QByteArray target;
-        std::optional<struct stat> st;  // the file it leads to, before the lock
-    };
-    std::vector<Name> resolved;
+// A file's place in the order of lock rule 1.
+using Key = std::pair<dev_t, ino_t>;
+Key keyOf(const struct stat& st) {
+    return {st.st_dev, st.st_ino};
+}
+
+// The files of one hold (steps R1, P1), from the first lock to the end of the last write.
+struct Hold {
     std::vector<std::unique_ptr<Group>> groups;
-    for (const std::size_t i : names) {
-        QByteArray target = QFile::encodeName(jobs[i].path);
-        if (const int error = resolveLinks(target)) {
-            auto g = std::make_unique<Group>();
-            g->target = target;
-            g->lock.state = Locked::State::Failed;
-            g->lock.refusal = ui::systemReason(error);
-            g->names.push_back(i);
-            groups.push_back(std::move(g));
-            continue;
-        }
-        struct stat st {};
-        resolved.push_back(
-            {i, target, ::stat(target.constData(), &st) == 0 ? std::optional(st) : std::nullopt});
-    }
-    // In one order for every program, so that two saves of the same files (lists joined crosswise by
-    // hard links, in two program folders) never each hold one the other waits for: the files there
-    // by their devices and inodes, then those not there yet, which no lock is waited for.
-    std::stable_sort(resolved.begin(), resolved.end(), [](const Name& a, const Name& b) {
-        if (a.st.has_value() != b.st.has_value()) return a.st.has_value();
-        return a.st && std::pair(a.st->st_dev, a.st->st_ino) < std::pair(b.st->st_dev, b.st->st_ino);
-    });
-    const auto holding = [&](const struct stat& st) -> Group* {
+    std::optional<Key> last;  // the file locked last, which comes after every other in the order
+
+    Group* holding(const struct stat& st) const {
         for (const auto& g : groups)
             if (g->sameFile(st)) return g.get();
         return nullptr;
-    };
-    const auto joinMissing = [&](const Name& n) {
-        const QByteArray at = realFolder(folderOf(n.target)) + '/' + nameOf(n.target);
-        for (const auto& g : groups)
-            if (g->missingAt == at) return g->names.push_back(n.job);
-        auto g = std::make_unique<Group>();
-        g->target = n.target;
-        g->missingAt = at;
-        g->names.push_back(n.job);
-        groups.push_back(std::move(g));
-    };
-    for (const Name& n : resolved) {
-        if (Group* g = n.st ? holding(*n.st) : nullptr) {
-            g->names.push_back(n.job);
+    }
+    Group& add(const Name& n) {
+        groups.push_back(std::make_unique<Group>());
+        groups.back()->target = n.target;
+        groups.back()->names.push_back(n);
+        return *groups.back();
+    }
+};
+
+// A name, and the file it led to when looked at: only where its lock comes in the order.
+struct Looked {
+    Name name;
+    std::optional<Key> key;  // nothing: no file there
+};
+
+// Look: each name followed through its links, in the order their locks are taken, the files there by
+// their devices and inodes, then those not there yet (lock rule 1). A name whose links go round in a
+// circle fails here.
+std::vector<Looked> look(const std::vector<Job>& jobs, const std::vector<std::size_t>& names, Hold& hold) {
+    std::vector<Looked> looked;
+    for (const std::size_t i : names) {
+        Name n{i, QFile::encodeName(jobs[i].path)};
+        if (const int error = resolveLinks(n.target)) {
+            Group& g = hold.add(n);
+            g.lock.state = Locked::State::Failed;
+            g.lock.refusal = ui::systemReason(error);
             continue;
         }
-        Locked l = openLocked(n.target, Opening::ToSave,
-                              [&](const struct stat& st) { return holding(st) != nullptr; });
-        if (l.state == Locked::State::AlreadyHeld) {
-            holding(l.st)->names.push_back(n.job);
-        } else if (l.state == Locked::State::Missing) {
-            joinMissing(n);
-        } else {
-            auto g = std::make_unique<Group>();
-            g->target = n.target;
-            g->lock = std::move(l);
-            g->names.push_back(n.job);
-            groups.push_back(std::move(g));
+        struct stat st {};
+        looked.push_back({n, ::stat(n.target.constData(), &st) == 0 ? std::optional(keyOf(st)) : std::nullopt});
+    }
+    std::stable_sort(looked.begin(), looked.end(), [](const Looked& a, const Looked& b) {
+        if (a.key.has_value() != b.key.has_value()) return a.key.has_value();
+        return a.key < b.key;
+    });
+    return looked;
+}
+
+// Lock in order: each name's file locked, or joined to the one of the hold it leads to, told only from
+// a descriptor opened under the hold's locks (invariant 3, lock rule 4); a missing file joined to
+// another name of the same place. A file that comes before one already locked (made or replaced since
+// the look) is only tried (lock rule 1). Where another program holds such a file, the hold lets go:
+// its name is returned, and nothing of the hold is read.
+std::optional<QByteArray> lockInOrder(const std::vector<Looked>& looked, Hold& hold) {
+    for (const Looked& l : looked) {
+        const Name& n = l.name;
+        Locked locked = openLocked(n.target, Opening::ToSave, [&](const struct stat& st) {
+            if (hold.holding(st)) return InHold::Held;
+            return hold.last && keyOf(st) < *hold.last ? InHold::OutOfOrder : InHold::InOrder;
+        });
+        switch (locked.state) {
+            case Locked::State::OutOfOrder:
+                return n.target;
+            case Locked::State::AlreadyHeld:
+                hold.holding(locked.st)->names.push_back(n);
+                break;
+            case Locked::State::Missing: {
+                const QByteArray at = realFolder(folderOf(n.target)) + '/' + nameOf(n.target);
+                const auto same = std::find_if(hold.groups.begin(), hold.groups.end(),
+                                               [&](const auto& g) { return g->missingAt == at; });
+                if (same != hold.groups.end())
+                    (*same)->names.push_back(n);
+                else
+                    hold.add(n).missingAt = at;
+                break;
+            }
+            default:
+                if (locked.state == Locked::State::Held) hold.last = std::max(hold.last, std::optional(keyOf(locked.st)));
+                hold.add(n).lock = std::move(locked);
         }
     }
-    // Each name's content is built in the caller's order, each from what the one before it on the
-    // same file built, or from what the file holds.
+    return std::nullopt;
+}
+
+// Read and build: each name's content built in the caller's order, each from what the one before it on
+// the same file built, or from what the file holds, read once through the hold's lock.
+void readAndBuild(const std::vector<Job>& jobs, Hold& hold, std::vector<std::optional<ui::Error>>& outcomes) {
     std::vector<std::pair<std::size_t, Group*>> order;
-    for (const auto& g : groups) {
-        std::sort(g->names.begin(), g->names.end());
-        for (const std::size_t i : g->names) order.emplace_back(i, g.get());
-    }
+    for (const auto& g : hold.groups)
+        for (const Name& n : g->names) order.emplace_back(n.job, g.get());
     std::sort(order.begin(), order.end());
     std::map<Group*, Read> held;
     for (const auto& [i, g] : order) {
@@ -376,30 +415,56 @@ std::vector<std::size_t> saveOnce(const std::vector<Job>& jobs, const std::vecto
             outcomes[i] = e;
         }
     }
-    writeGroups(groups, jobs);
+}
+
+// Each name's outcome under the caller's name; returns the names whose file changed before its write,
+// to be read and built again.
+std::vector<std::size_t> outcomesOf(const std::vector<Job>& jobs, const Hold& hold,
+                                    std::vector<std::optional<ui::Error>>& outcomes) {
     std::vector<std::size_t> again;
-    for (const auto& g : groups)
-        for (const std::size_t i : g->names) {
+    for (const auto& g : hold.groups)
+        for (const Name& n : g->names) {
             if (g->moved) {
-                outcomes[i].reset();
-                again.push_back(i);
-            } else if (!outcomes[i] && g->failure) {
-                outcomes[i].emplace(jobs[i].path, g->failure->reason(), g->failure->kind());
+                outcomes[n.job].reset();
+                again.push_back(n.job);
+            } else if (!outcomes[n.job] && g->failure) {
+                outcomes[n.job].emplace(jobs[n.job].path, g->failure->reason(), g->failure->kind());
             }
         }
     std::sort(again.begin(), again.end());
     return again;
-    // Each file's lock goes with its group, now that every write is done.
 }
 
-// Saves the files of `jobs`, holding each hold as saveOnce does, again for the files another
-// program made or replaced before their write, a few times at most: such a file is then busy.
+// Saves the files of `jobs`: look, lock in order, read and build, write, one hold at a time. A hold
+// that let go, or whose files changed before their write, starts again with what it has not
+// written, for as long as the action's wait lasts (a few times where it may not wait): only then is
+// a file busy (invariant 3).
 std::vector<std::optional<ui::Error>> save(const std::vector<Job>& jobs) {
+    using Clock = std::chrono::steady_clock;
     std::vector<std::optional<ui::Error>> outcomes(jobs.size());
     std::vector<std::size_t> names(jobs.size());
     for (std::size_t i = 0; i < names.size(); ++i) names[i] = i;
-    constexpr int kHolds = 8;
-    for (int hold = 0; hold < kHolds && !names.empty(); ++hold) names = saveOnce(jobs, names, outcomes);
+    constexpr int kFewHolds = 8;
+    const Clock::time_point giveUp = Clock::now() + fileWaitLeft();
+    for (int holds = 0; !names.empty(); ++holds) {
+        if (holds >= kFewHolds) {
+            if (fileWaitLeft() <= Clock::duration::zero() || Clock::now() >= giveUp) break;
+            // Others are at these files: a moment for them, out of the action's one wait.
+            constexpr auto kPause = std::chrono::milliseconds(2);
+            std::this_thread::sleep_for(kPause);
+            fileWaited(kPause);
+        }
+        Hold hold;
+        if (const std::optional<QByteArray> heldElsewhere = lockInOrder(look(jobs, names, hold), hold)) {
+            hold = {};
+            waitUntilFree(*heldElsewhere);
+            continue;
+        }
+        readAndBuild(jobs, hold, outcomes);
+        writeGroups(hold.groups, jobs);
+        names = outcomesOf(jobs, hold, outcomes);
+        // Each file's lock goes with the hold, now that every write is done.
+    }
     for (const std::size_t i : names)
         outcomes[i].emplace(jobs[i].path, ui::busyReason(), ui::Error::Kind::Busy);
     return outcomes;
