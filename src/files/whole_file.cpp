@@ -341,7 +341,8 @@ std::vector<Looked> look(const std::vector<Job>& jobs, const std::vector<std::si
             continue;
         }
         struct stat st {};
-        looked.push_back({n, ::stat(n.target.constData(), &st) == 0 ? std::optional(keyOf(st)) : std::nullopt});
+        looked.push_back(
+            {n, ::stat(n.target.constData(), &st) == 0 ? std::optional(keyOf(st)) : std::nullopt});
     }
     std::stable_sort(looked.begin(), looked.end(), [](const Looked& a, const Looked& b) {
         if (a.key.has_value() != b.key.has_value()) return a.key.has_value();
@@ -379,7 +380,8 @@ std::optional<QByteArray> lockInOrder(const std::vector<Looked>& looked, Hold& h
                 break;
             }
             default:
-                if (locked.state == Locked::State::Held) hold.last = std::max(hold.last, std::optional(keyOf(locked.st)));
+                if (locked.state == Locked::State::Held)
+                    hold.last = std::max(hold.last, std::optional(keyOf(locked.st)));
                 hold.add(n).lock = std::move(locked);
         }
     }

@@ -57,6 +57,43 @@ int slowFlush(int fd) {
     return ::fsync(fd);
 }
 
+bool canHold(const QString& path) {
+    try {
+        const HeldFile held(path);
+        return true;
+    } catch (const std::runtime_error&) {
+        return false;
+    }
+}
+
+// One save of two lists, a value merged into each: whether both are done.
+bool mergeBothSaved(const QString& a, const char* intoA, const QString& b, const char* intoB) {
+    savedlists::ListFile one(a), two(b);
+    savedlists::Change first, second;
+    const auto outcomes = saveFiles(
+        {savedlists::changeInSave(
+             a, [&](const Read& now) { return one.merge(now, QString::fromUtf8(intoA)); }, first, true),
+         savedlists::changeInSave(
+             b, [&](const Read& now) { return two.merge(now, QString::fromUtf8(intoB)); }, second, true)});
+    return !outcomes[0] && !outcomes[1] && !first.failure && !second.failure;
+}
+
+void rename(const QString& from, const QString& to) {
+    ASSERT_EQ(::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()), 0);
+}
+
+// Two new lists of the folder holding "Старое", the first one's lock before the second's in every
+// save's order.
+std::pair<QString, QString> twoFilesInLockOrder(ProgramFolder& folder, const char* first,
+                                                const char* second) {
+    folder.write("one.txt", cp1251("Старое\r\n"));
+    folder.write("two.txt", cp1251("Старое\r\n"));
+    const bool inOrder = inodeOf(folder.file("one.txt")) < inodeOf(folder.file("two.txt"));
+    rename(folder.file(inOrder ? "one.txt" : "two.txt"), folder.file(first));
+    rename(folder.file(inOrder ? "two.txt" : "one.txt"), folder.file(second));
+    return {folder.file(first), folder.file(second)};
+}
+
 void link(const QString& from, const QString& to) {
     ASSERT_EQ(::link(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()), 0);
 }
@@ -285,6 +322,108 @@ TEST(OneWriter, AFileTheSaveCouldNotLockIsNeverWrittenThoughItsReaderLetsGoMeanw
     EXPECT_TRUE(outcome->busy());
     EXPECT_EQ(outcome->file(), file);
     EXPECT_EQ(folder.read("2.txt"), QByteArray("third\r\n"));
+}
+
+// Which file a name leads to is told only under the hold's locks (invariant 3, lock rule 4). A save of
+// [a, b] waits for b, which another program holds; meanwhile a hand moves a over b. The save locks
+// what b leads to then, a's old file, and finds a missing: a's value goes to a, made anew, and b's to
+// b, never both into one file.
+TEST(OneWriter, AValueLandsInTheFileItsNameLeadsToUnderTheLock) {
+    ProgramFolder folder;
+    const auto [b, a] = twoFilesInLockOrder(folder, "b.txt", "a.txt");
+    auto held = std::make_unique<HeldFile>(b);
+    std::thread hand([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        rename(a, b);
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        held.reset();
+    });
+    const bool done = mergeBothSaved(a, "FORA", b, "FORB");
+    hand.join();
+    EXPECT_TRUE(done);
+    expectEntries(a, {"FORA"});
+    expectEntries(b, {"Старое", "FORB"});
+    EXPECT_FALSE(entriesOf(b).contains("FORA"));
+}
+
+// No save waits for a lock out of order while it holds others (lock rule 1). P saves [x, y] while y
+// is missing and x held; y then appears before x in the order, and another program holds it and waits
+// for x. P, once it has x, only tries y, lets go of x for the other program, and then saves both.
+TEST(OneWriter, ASaveLetsGoOfItsHoldForAFileOutOfOrderAndStartsAgain) {
+    ProgramFolder folder;
+    const auto [madeLater, x] = twoFilesInLockOrder(folder, "y-made-later.txt", "x.txt");
+    const QString y = folder.file("y.txt");
+    auto heldX = std::make_unique<HeldFile>(x);
+    const pid_t p = startProgram([&] {
+        // The test's lock is its own: this copy of its descriptor would share it.
+        heldX->release();
+        folder.write("p-started", "");
+        return mergeBothSaved(x, "FROMP-X", y, "FROMP-Y");
+    });
+    ASSERT_TRUE(waitUntil([&] { return folder.exists("p-started"); }));
+    // Long enough for P to have looked, found y missing, and be waiting for x.
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    rename(madeLater, y);
+    HeldFile heldY(y);
+    heldX.reset();
+    // Long enough for P to have x and to have met y held: the other program, holding y, then waits
+    // for x, and P must let it go.
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    EXPECT_TRUE(waitUntil([&] { return canHold(x); }));
+    heldY.release();
+    EXPECT_TRUE(succeeded(p));
+    expectEntries(x, {"Старое", "FROMP-X"});
+    expectEntries(y, {"Старое", "FROMP-Y"});
+}
+
+// A name that another program replaces again and again while the save waits for it is tried again
+// for as long as the action may wait (lock rule 4): the save is done, never named busy for it.
+TEST(OneWriter, ANameReplacedAgainAndAgainWhileTheSaveWaitsIsSavedNotBusy) {
+    ProgramFolder folder;
+    folder.write("data/1.txt", cp1251("Старое\r\n"));
+    const QString list = folder.file("data/1.txt");
+    auto held = std::make_unique<HeldFile>(list);
+    std::thread other([&] {
+        for (int round = 0; round < 6; ++round) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(60));
+            const QString next = folder.file(QStringLiteral("data/next-%1").arg(round));
+            folder.write(QStringLiteral("data/next-%1").arg(round), cp1251("Старое\r\n"));
+            auto nextHeld = std::make_unique<HeldFile>(next);
+            rename(next, list);
+            held = std::move(nextHeld);
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(60));
+        held.reset();
+    });
+    const bool done = mergeSaved(list, "НОВОЕ");
+    other.join();
+    EXPECT_TRUE(done);
+    expectEntries(list, {"Старое", "НОВОЕ"});
+}
+
+// A disk that takes neither the no-replace rename nor a second name (a stick's FAT): a missing list is
+// made and a backup takes the first free name, and neither ever replaces a file that is there.
+TEST(OneWriter, ADiskWithoutNoReplaceRenamesOrLinksStillMakesFilesAndReplacesNone) {
+    ProgramFolder folder;
+    folder.write("2.xml", "base");
+    folder.write("2.xml.bak", "kept");
+    disk::setNoReplaceRefusedForTests(true);
+    const bool listMade = mergeSaved(folder.file("data/1.txt"), "Первое");
+    const NewFile backup = writeNewWholeFile([&](int n) { return backupName(folder.file("2.xml"), n); },
+                                             "base", folder.file("2.xml"));
+    QByteArray temporary;
+    const Descriptor fd(disk::makeOwnFile(QFile::encodeName(folder.file("x")), disk::kNewEnding, temporary));
+    const int overExisting = disk::renameNoReplace(temporary, QFile::encodeName(folder.file("2.xml")));
+    disk::setNoReplaceRefusedForTests(false);
+    EXPECT_TRUE(listMade);
+    expectEntries(folder.file("data/1.txt"), {"Первое"});
+    EXPECT_EQ(reasonOf(backup.failure), "");
+    EXPECT_EQ(backup.path, folder.file("2.xml.1.bak"));
+    EXPECT_EQ(folder.read("2.xml.1.bak"), QByteArray("base"));
+    EXPECT_EQ(folder.read("2.xml.bak"), QByteArray("kept"));
+    EXPECT_EQ(overExisting, EEXIST);
+    EXPECT_EQ(folder.read("2.xml"), QByteArray("base"));
+    ::unlink(temporary.constData());
 }
 
 }  // namespace
