@@ -30,7 +30,7 @@ struct Write {
 };
 
 // Reads the content of the file `target` names, which the caller holds locked (exclusive) as `locked`,
-// and writes the copy of it (steps P2 and P3). Nothing of the file changes here.
+// and writes the copy of it (step P2). Nothing of the file changes here.
 // The name no longer leads to the locked file (only a hand that ignores the lock renames it): the
 // caller reads and builds again.
 struct Moved {};

@@ -11,13 +11,21 @@
 //               one file (hard links, links to one file) are one file, also one not there yet (two
 //               links to one missing path).
 //   hold        One save's locks, from the first lock to the end of its last write (saveFiles).
+//   action      One operator action (a click, a key), whose waits for files share one budget of about
+//               five seconds (waits.h); outside an action a save's waits each have the whole of it.
 //   busy        A file another program held for longer than the action could wait: a passing state,
 //               told by the failure's kind (ui::Error::busy), never taken for an unreadable file.
+//   start       A program's start on its folder, once it holds the folder (Velmox.lock).
+//   clearing    What a start does with the own files, marks and notes a killed save left (C1-C5).
 //   own file    A file of the routine's making beside a file, "<file>.~<7 base-36 digits><ending>":
 //   unfinished    ".new": a new content, or a copy, not yet whole and in its place;
 //   copy          ".old": a whole copy of a file's old content, kept while the file is written in its
-//                 own place, headed by a token, the device and inode of the file it is "taken of",
-//                 and the content's length and checksum ("whole": as its head says).
+//                 own place, behind its head.
+//   head        The first line of a copy: its token, the device and inode of the file it is "taken of",
+//               and the content's length and checksum. A copy is whole when its content is as long
+//               and sums as its head says.
+//   token       A random word of each copy, in its head and in the mark that names it, which ties the
+//               two together: a mark names a copy only while their tokens are one.
 //   mark        Written past the end of a file written in its own place: the path and token of its
 //               copy. While a file bears a mark its content is the copy's.
 //   own copy    A copy taken of this very file, or lying beside this name under this name (its folder
@@ -33,11 +41,13 @@
 //      written behind a mark through which every reader reads the copy.
 //   2. One writer of a file at a time: a save holds the file's lock from the read its new content is
 //      built from to the end of its write, by either path; a start's put-aside holds it too.
-//   3. A write lands only over the very file its content was built from: under its lock the name
-//      still leads to it, or still to nothing for a file that was missing (made by a rename that
-//      replaces nothing). Where it does not, the save reads and builds again, within the action's one
-//      wait, and only if it cannot is the file named busy. A file the save could not lock is never
-//      written. So no save reported done is lost under another's or moved aside after it.
+//   3. A write lands only over the very file its content was built from: which file a name leads to
+//      is told only under that file's lock, from the descriptor and the name looked at again, and
+//      just before the write every name still leads to it, or still to nothing for a file that was
+//      missing (made by a rename that replaces nothing). Where it does not, the save reads and builds
+//      again, and again, while the action's one wait lasts; only when it is spent is the file named
+//      busy. A file the save could not lock is never written. So no save reported done is lost under
+//      another's or moved aside after it.
 //   4. Done means on the disk: the new content, its name and its folder are flushed. After a failure
 //      every name reads the old content, except where only a flush after the new content was whole
 //      failed; then it reads the new one, which a power cut may still take back.
@@ -63,13 +73,17 @@
 //   1. A save locks (exclusive) every file its names lead to before it reads any, in the order of
 //      their devices and inodes, and holds every lock until every write of the save is done; a file
 //      written by rename is then the new file, locked from its making. A name that leads to no file
-//      takes no lock: a rename that replaces nothing makes it (invariant 3). Two saves of files shared
-//      crosswise thus never each hold what the other waits for.
+//      takes no lock: a rename that replaces nothing makes it (invariant 3). A save waits only for a
+//      lock that comes after every lock it holds; one that comes before (a file made or replaced
+//      since the save looked) is only tried, and where another holds it the save lets go of every
+//      lock, waits for that one holding none, and starts again in order. So no two saves ever each
+//      hold what the other waits for.
 //   2. A file's lock comes before the lock of any copy of it, for every save, clearing and reader.
 //   3. Readers lock shared, saves and the clearing exclusive; a save reads its files through its own
 //      locks.
 //   4. After every lock the name is looked at again (disk::lockNamed): a name that now leads to
-//      another file, or to none, is opened again, a few times at most, then busy.
+//      another file, or to none, is opened again, while the action's wait lasts (a few times outside
+//      one), then busy.
 //   5. Waited for: a reader's and a save's lock of a file, within the one budget of an operator
 //      action (about five seconds in all, FileWaitScope); outside an action, only tried
 //      (FileTriesOnly). Only tried: every lock of the clearing, and any lock of an own file but its
@@ -81,16 +95,17 @@
 // next start does with that.
 //   step (function)                              a kill there leaves               the next start
 //   Replaced: a file with one name, the user's own (saveFiles, writeWholeFiles)
-//   R1 lock each file, read it, build its        nothing changed                   nothing
-//      content (openLocked, readHeld)
+//   R1 look at each name, lock its file in       nothing changed                   nothing
+//      order, read it, build its content (look,
+//      lockInOrder, readAndBuild)
 //   R2 make "<file>.~…new", owner-only and       an unfinished file                removes it
 //      locked; its permissions; the content
 //      (makeOwnFile, givePermissions, writeAside)
-//   R3 flush it; the name must still lead to     an unfinished file, whole         removes it
+//   R3 flush it; every name must still lead to   an unfinished file, whole         removes it
 //      the file read, else R1 again (putInPlace)
 //   R4 rename it over the file; where none was,  the new content under the name   nothing
-//      a rename that replaces nothing, and R1
-//      again if one came (putInPlace)
+//      a rename that replaces nothing, and R1     (where the disk claims names: an
+//      again if one came (putInPlace)             empty file under it, as below)
 //   R5 flush the folder (flushFolders)           after a power cut, the old        nothing
 //                                                content or the new
 //   R6 remove the copy that the replaced         that copy, its file gone          leaves it: the old
@@ -117,7 +132,11 @@
 //   N1 make "<first name>.~…new" as R2,          an unfinished file, named after   removes it
 //      flush it                                  the first backup name
 //   N2 give it the first free name, never one    the new file, whole               nothing
-//      that is there (renameToFirstFree)
+//      that is there (renameToFirstFree); a
+//      disk that takes neither a no-replace       an empty file under the name,     leaves it: an empty
+//      rename nor a second name gets the name     owner-only                        file is no leftover
+//      claimed by an exclusive create, then                                         it can tell
+//      the rename over it (renameNoReplace)
 //   N3 flush the folder; if that fails, the      the new file, or none             nothing
 //      name goes again
 //   The start, holding its program folder (clearLeftovers, clearNotedCopies in leftovers.h)
@@ -135,6 +154,11 @@
 //      and this name removed (putAside)
 //   C5 each note followed to its copy, settled   the copy settled, its note left   removes the note
 //      as C2 (settleNote)
+//
+// LIMIT: the last look at a name and its rename are two calls. A hand that removes the file between
+// them, while another program makes a new one under the name in that instant (without the lock the
+// removed file held), has the new file replaced by this save's. Closing it would need an exchange of
+// the two and a way back; the window is microseconds and needs a hand that ignores the locks.
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
