@@ -401,6 +401,35 @@ TEST(OneWriter, ANameReplacedAgainAndAgainWhileTheSaveWaitsIsSavedNotBusy) {
     expectEntries(list, {"Старое", "НОВОЕ"});
 }
 
+// Six programs, started together, each make one list not there yet through a link of its own, round
+// after round: every save is done, none named busy while the others were at the file, and the list
+// keeps every value.
+TEST(OneWriter, SixProgramsMakingOneMissingListTogetherAllKeepTheirValues) {
+    for (int round = 0; round < 10; ++round) {
+        SCOPED_TRACE(round);
+        ProgramFolder folder;
+        const QString shared = folder.file("shared/1.txt");
+        QDir(folder.path()).mkpath("shared");
+        std::vector<pid_t> programs;
+        std::vector<QByteArray> values;
+        for (int p = 0; p < 6; ++p) {
+            const QString list = folder.file(QStringLiteral("p%1/data/1.txt").arg(p));
+            QDir(folder.path()).mkpath(QStringLiteral("p%1/data").arg(p));
+            ASSERT_TRUE(QFile::link(shared, list));
+            values.push_back("FROM" + QByteArray::number(p));
+            programs.push_back(startProgram([&, list, value = values.back()] {
+                waitUntil([&] { return folder.exists("go"); });
+                return mergeSaved(list, QString::fromLatin1(value));
+            }));
+        }
+        folder.write("go", "");
+        for (const pid_t p : programs) EXPECT_TRUE(succeeded(p));
+        std::vector<const char*> expected;
+        for (const QByteArray& v : values) expected.push_back(v.constData());
+        expectEntries(shared, expected);
+    }
+}
+
 // A disk that takes neither the no-replace rename nor a second name (a stick's FAT): a missing list is
 // made and a backup takes the first free name, and neither ever replaces a file that is there.
 TEST(OneWriter, ADiskWithoutNoReplaceRenamesOrLinksStillMakesFilesAndReplacesNone) {
