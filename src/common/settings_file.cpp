@@ -54,6 +54,7 @@ struct Missed {
     QString name;
     SettingBox box;
     QString left;
+    std::function<void()> read;
 };
 
 std::vector<Missed>& missed() {
@@ -68,7 +69,11 @@ void readMissedAgain() {
     if (missed().empty()) return;
     std::vector<Missed> pending = std::exchange(missed(), {});
     std::vector<Missed> still;
-    QHash<QString, std::optional<QString>> lines;  // by file; nothing: still held
+    struct Late {
+        QString line;
+        bool read = false;  // false: unreadable in a way of its own
+    };
+    QHash<QString, std::optional<Late>> lines;  // by file; nothing: still held
     {
         const files::FileTriesOnly tries;
         for (const Missed& m : pending) {
@@ -80,17 +85,20 @@ void readMissedAgain() {
                 continue;
             }
             // Read now, or unreadable in a way of its own, which is told as at any read.
-            lines.insert(m.name, reported(path, std::move(r), {}).lines.value(0));
+            const bool read = !r.failure;
+            lines.insert(m.name, Late{reported(path, std::move(r), {}).lines.value(0), read});
         }
     }
     for (const Missed& m : pending) {
-        const std::optional<QString>& line = lines.value(m.name);
-        if (!line) {
+        const std::optional<Late>& late = lines.value(m.name);
+        if (!late) {
             still.push_back(m);
             continue;
         }
         ui::TextBox* box = m.box();
-        if (box && box->text() == m.left) box->setText(*line);
+        if (box && box->text() == m.left) box->setText(late->line);
+        // The box's change handler may have closed its window.
+        if (late->read && m.read && m.box()) m.read();
     }
     // Boxes that missed a setting while these were written wait behind those that missed it before.
     still.insert(still.end(), missed().begin(), missed().end());
@@ -112,17 +120,19 @@ textfile::FirstLine readLine(const QString& name, const QString& consequence) {
     return {r.lines.value(0), std::move(r.failure)};
 }
 
-void readLineInto(const QString& name, const SettingBox& box) {
+bool readLineInto(const QString& name, const SettingBox& box, const std::function<void()>& read) {
     const textfile::ReadResult r = readLinesOrReport(ui::programPath(name), textfile::LoneLf::EndsLine);
     ui::TextBox* b = box();
     b->setText(r.lines.value(0));
-    if (!r.failure || !r.failure->busy()) return;
+    if (!r.failure) return true;
+    if (!r.failure->busy()) return false;
     static const bool registered = [] {
         ui::atEachActionStart(readMissedAgain);
         return true;
     }();
     (void)registered;
-    missed().push_back({name, box, b->text()});
+    missed().push_back({name, box, b->text(), read});
+    return false;
 }
 
 void forgetTold() {

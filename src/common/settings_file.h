@@ -28,18 +28,23 @@ textfile::FirstLine readLine(const QString& name, const QString& consequence = {
 // A window's box that takes a setting: where it is now, or null once its window has gone.
 using SettingBox = std::function<ui::TextBox*()>;
 
-// Reads a setting into a window's box as readLine does, whose change handler applies it. A file another
-// program held is read again at the start of each later action, only tried, until it reads: its line
-// then goes into the box, unless the box was written since or its window has gone.
-void readLineInto(const QString& name, const SettingBox& box);
+// Reads a setting into a window's box as readLine does, whose change handler applies it; false when the
+// file was there but could not be read. A file another program held is read again at the start of each
+// later action, only tried, until it reads: its line then goes into the box, unless the box was written
+// since or its window has gone, and `read` (optional) runs while the window is there, for a window
+// that keeps apart what it could not read.
+bool readLineInto(const QString& name, const SettingBox& box, const std::function<void()>& read = {});
 
 // The same for box `box` of window `w`.
 template <class W>
-void readLineInto(W& w, ui::TextBox W::*box, const QString& name) {
+bool readLineInto(W& w, ui::TextBox W::*box, const QString& name, const std::function<void()>& read = {}) {
     // The address is only compared: a window closed since is never reached through it.
-    readLineInto(name, [window = &w, box]() -> ui::TextBox* {
-        return ui::formLoaded<W>() && &ui::form<W>() == window ? &(window->*box) : nullptr;
-    });
+    return readLineInto(
+        name,
+        [window = &w, box]() -> ui::TextBox* {
+            return ui::formLoaded<W>() && &ui::form<W>() == window ? &(window->*box) : nullptr;
+        },
+        read);
 }
 
 // A start tells of every file it cannot read, whatever an earlier run in this process said.

@@ -96,6 +96,16 @@ protected:
         if (list_) list_->showEntries();
         QListView::showEvent(event);
     }
+    // Qt makes the first entry current when the focus comes in by a key or with the window, with
+    // nothing picked: that is no pick, and the view goes back to ListIndex, so that the next arrow
+    // key picks from there and Space marks no entry that ListIndex does not hold.
+    void focusInEvent(QFocusEvent* event) override {
+        if (!list_) {
+            QListView::focusInEvent(event);
+            return;
+        }
+        list_->takeFocus([this, event] { QListView::focusInEvent(event); });
+    }
     void currentChanged(const QModelIndex& current, const QModelIndex& previous) override {
         QListView::currentChanged(current, previous);
         if (list_) list_->viewMovedTo(current.row());
@@ -135,6 +145,14 @@ void ListBox::showEntries() const {
         // The view reports its new, empty current row: no pick either.
         const QScopedValueRollback quiet(quiet_, true);
         v->setModel(entries_.get());
+    }
+    showListIndex();
+}
+
+void ListBox::takeFocus(const std::function<void()>& viewsFocusIn) {
+    {
+        const QScopedValueRollback quiet(quiet_, true);
+        viewsFocusIn();
     }
     showListIndex();
 }

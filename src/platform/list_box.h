@@ -1,7 +1,7 @@
 #pragma once
 // A list of texts with one selected item. A change of the selection, by mouse, by key or by a
-// write of ListIndex, runs Click; MouseDown, MouseMove and MouseUp come from anywhere over it,
-// its items included, in twips from its top-left corner.
+// write of ListIndex, runs Click; the focus coming in changes nothing. MouseDown, MouseMove and
+// MouseUp come from anywhere over it, its items included, in twips from its top-left corner.
 #include <QString>
 #include <QStringList>
 #include <memory>
@@ -51,6 +51,8 @@ private:
     void showEntries() const;
     // A move of the view's current row: the operator's pick, unless the list box made it.
     void viewMovedTo(int row);
+    // The view taking the focus: whatever row it moves to then is no pick.
+    void takeFocus(const std::function<void()>& viewsFocusIn);
     // Moves the view's current row to ListIndex without taking it for the operator's pick.
     void showListIndex() const;
     // The entries, and the view's model of them; gone before the view, which then shows none.

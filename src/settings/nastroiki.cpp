@@ -196,15 +196,17 @@ void Nastroiki::Form_Load() {
     List1.clear();
     for (const char16_t* entry : kSkinEntries) List1.addItem(QString::fromUtf16(entry));
     // What each file held is what the operator set last; a file that could not be read is kept
-    // for the operator, not overwritten with the empty line it read as.
+    // for the operator, not overwritten with the empty line it read as. One another program held is
+    // read again at a later action, as every window reads it, and is then the operator's setting.
     const struct {
-        ui::TextBox& box;
+        ui::TextBox Nastroiki::*box;
         const QString& file;
-    } reads[] = {{Text2, kLangFile}, {Text3, kSkinFile}, {Text4, kLineFile}};
+    } reads[] = {
+        {&Nastroiki::Text2, kLangFile}, {&Nastroiki::Text3, kSkinFile}, {&Nastroiki::Text4, kLineFile}};
     for (std::size_t i = 0; i < std::size(reads); ++i) {
-        const textfile::FirstLine read = settings::readLine(reads[i].file);
-        reads[i].box.setText(read.line);
-        unreadValue_[i] = read.failure ? std::optional<QString>(reads[i].box.text()) : std::nullopt;
+        const bool read = settings::readLineInto(*this, reads[i].box, reads[i].file,
+                                                 [this, i] { unreadValue_[i].reset(); });
+        unreadValue_[i] = read ? std::nullopt : std::optional<QString>((this->*reads[i].box).text());
     }
 }
 

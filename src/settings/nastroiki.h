@@ -15,8 +15,9 @@ public:
 
     // Writes the three settings files from the boxes, each whole through a temporary file. A box
     // that still holds its design text has never been set and is written as an empty line. A file
-    // that could not be read at the load is left as it was until the operator sets its value. A
-    // write that fails is reported once, naming the file; the others are still written.
+    // that could not be read at the load is left as it was until the operator sets its value or,
+    // where another program only held it, until it has been read. A write that fails is reported
+    // once, naming the file; the others are still written.
     void writeSettingsFiles();
 
     // In the order of the design table.
@@ -62,7 +63,8 @@ private:
     void bindHandlers();
 
     // For each of the language, the skin and the outlines whose file could not be read at the load:
-    // the value its box held then. Its file is written only once the box holds another.
+    // the value its box held then. Its file is written only once the box holds another, or once the
+    // file, held by another program at the load, has been read.
     std::optional<QString> unreadValue_[3];
 };
 

@@ -6,14 +6,20 @@
 #include <chrono>
 #include <functional>
 #include <optional>
+#include <ostream>
 
+#include "common/settings_file.h"
 #include "main_window/skinned_fixture.h"
 #include "platform/dispatch.h"
+#include "qr/qr.h"
+#include "settings/help.h"
+#include "settings/nastroiki.h"
 #include "student_base/baza_vazed.h"
 #include "student_base/print1.h"
 #include "support/held_file.h"
 #include "value_lists/edit.h"
 #include "workbook/grid_model.h"
+#include "workbook/ziruduzizozod.h"
 
 using velmox::Vazed;
 
@@ -217,67 +223,139 @@ TEST_F(SkinnedVazedTest, SettingsHeldAtTheLoadAreAppliedByTheFirstActionOnceThey
     }
 }
 
-// Skin.txt held by another program while the student base window or the print dialog loads, after
-// the start read it: the window's box says it will be read again. Once it is free, the first click,
-// key or turn of the wheel in that very window reads it, the pointer never crossing the main window,
-// and the window takes the skin; while it is still held, an action there says nothing.
-TEST_F(SkinnedVazedTest, ASettingHeldWhileAWindowLoadsIsReadAgainByAnyActionInThatWindow) {
+// What a window shows of the settings files: the dark skin, the Kazakh language.
+struct Took {
+    bool skin = false, language = false;
+    bool operator==(const Took&) const = default;
+    friend std::ostream& operator<<(std::ostream& out, const Took& t) {
+        return out << "skin " << t.skin << ", language " << t.language;
+    }
+};
+
+// Skin.txt and lang.txt held by another program while a window loads: the box of its read says they
+// will be read again, and the window shows its design look. Once they are free, the first click or
+// key in that very window reads them, the pointer never crossing another window, and the window
+// takes the skin and the language; while they are still held, an action there says nothing. Every
+// window, so that none reads its settings apart from the others.
+TEST_F(SkinnedVazedTest, EveryWindowTakesTheSettingsHeldAtItsLoadAtItsFirstActionOnceTheyAreFree) {
     const ShortFileWaits waits;
+    constexpr ui::OleColor kDark = 0x00404040;
     struct Case {
         const char* what;
-        std::function<void(Vazed&)> open;
-        std::function<void()> act;
-        std::function<QString()> skin;  // the window's skin box
-        std::function<bool()> pictures;
+        bool startFirst;             // the program starts, reading the files, before they are held
+        std::function<void()> open;  // the window's load, while the files are held
+        std::function<void()> act;   // one click or key in that window
+        std::function<Took()> took;
     };
+    const auto main = [] { return &ui::form<Vazed>(); };
     const auto base = [] { return &ui::form<velmox::BazaVazed>(); };
     const auto dialog = [] { return &ui::form<velmox::Print1>(); };
+    const auto editor = [] { return &ui::form<velmox::Edit>(); };
+    const auto settings = [] { return &ui::form<velmox::Nastroiki>(); };
+    const auto help = [] { return &ui::form<velmox::Help>(); };
+    const auto qrWindow = [] { return &ui::form<qr::QR>(); };
     const auto table = [base] { return base()->Spreadsheet1.grid().viewport(); };
+    const auto clickOn = [](const ui::Control& c) {
+        QTest::mouseClick(c.widget(), Qt::LeftButton, {}, QPoint(2, 2));
+    };
+    const auto mainTook = [main] {
+        return Took{main()->Frame1.backColor() == kDark,
+                    main()->Label73.caption() == QStringLiteral("Қаріп")};
+    };
+    const auto baseTook = [base] {
+        return Took{base()->backColor() == kDark && !base()->Image1.picture().isNull(),
+                    base()->caption() == QStringLiteral("Студенттік база")};
+    };
+    const auto dialogTook = [dialog] {
+        return Took{dialog()->backColor() == kDark && !dialog()->Image1.picture().isNull(),
+                    dialog()->Image1.toolTipText() == QStringLiteral("Басып шығару")};
+    };
     const Case cases[] = {
-        {"a click in the student base's table",
-         [](Vazed& v) { ui::dispatchEvent([&v] { v.Image4_Click(); }); },
-         [table] { QTest::mouseClick(table(), Qt::LeftButton, {}, QPoint(40, 30)); },
-         [base] { return base()->Text5.text(); }, [base] { return !base()->Image1.picture().isNull(); }},
-        {"the wheel over the student base's table",
-         [](Vazed& v) { ui::dispatchEvent([&v] { v.Image4_Click(); }); },
+        {"a click in the main window", false, [this] { startShown(); },
+         [main, clickOn] { clickOn(main()->Frame1); }, mainTook},
+        {"a click on a field label in the layout view", false,
+         [this] {
+             Vazed& v = startShown();
+             ui::dispatchEvent([&v] { v.Image15_Click(); });
+         },
+         [main, clickOn] { clickOn(main()->Label1); }, mainTook},
+        {"a click in the student base's table", true,
+         [main] { ui::dispatchEvent([main] { main()->Image4_Click(); }); },
+         [table] { QTest::mouseClick(table(), Qt::LeftButton, {}, QPoint(40, 30)); }, baseTook},
+        {"the wheel over the student base's table", true,
+         [main] { ui::dispatchEvent([main] { main()->Image4_Click(); }); },
          [table] {
              QWheelEvent wheel(QPointF(40, 30), table()->mapToGlobal(QPointF(40, 30)), {}, QPoint(0, -120),
                                Qt::NoButton, {}, Qt::NoScrollPhase, false);
              QCoreApplication::sendEvent(table(), &wheel);
          },
-         [base] { return base()->Text5.text(); }, [base] { return !base()->Image1.picture().isNull(); }},
-        {"Space in the print dialog", [](Vazed& v) { ui::dispatchEvent([&v] { v.Image201_Click(); }); },
-         [dialog] { QTest::keyClick(dialog()->window(), Qt::Key_Space); },
-         [dialog] { return dialog()->Text1.text(); },
-         [dialog] { return !dialog()->Image1.picture().isNull(); }},
-        {"Return in the print dialog", [](Vazed& v) { ui::dispatchEvent([&v] { v.Image201_Click(); }); },
-         [dialog] { QTest::keyClick(dialog()->window(), Qt::Key_Return); },
-         [dialog] { return dialog()->Text1.text(); },
-         [dialog] { return !dialog()->Image1.picture().isNull(); }},
+         baseTook},
+        {"Space in the print dialog", true,
+         [main] { ui::dispatchEvent([main] { main()->Image201_Click(); }); },
+         [dialog] { QTest::keyClick(dialog()->window(), Qt::Key_Space); }, dialogTook},
+        {"Return in the print dialog", true,
+         [main] { ui::dispatchEvent([main] { main()->Image201_Click(); }); },
+         [dialog] { QTest::keyClick(dialog()->window(), Qt::Key_Return); }, dialogTook},
+        {"a click in the value list editor", true,
+         [main] { ui::dispatchEvent([main] { main()->Image24_Click(); }); },
+         [editor, clickOn] { clickOn(editor()->Frame1); },
+         [editor] {
+             return Took{editor()->backColor() == kDark,
+                         editor()->caption() == QStringLiteral("Сақталған деректерді өндеу")};
+         }},
+        {"a click in the settings window", true,
+         [main] { ui::dispatchEvent([main] { main()->Image10_Click(); }); },
+         [settings, clickOn] { clickOn(settings()->Frame4); },
+         [settings] {
+             velmox::Nastroiki& s = *settings();
+             return Took{s.backColor() == kDark && !s.Image1.picture().isNull(),
+                         s.Check2.value() == 1 && s.Check1.value() == 0 &&
+                             s.caption() == velmox::translation('h', 29)};
+         }},
+        {"a click in the help window", true,
+         [main] { ui::dispatchEvent([main] { main()->Image21_Click(); }); },
+         [help, clickOn] { clickOn(help()->Frame1); },
+         [help] {
+             return Took{help()->backColor() == kDark, help()->caption() == velmox::translation('h', 31)};
+         }},
+        {"a click in QR", false,
+         [qrWindow] {
+             settings::forgetTold();  // a program of its own
+             qrWindow();
+         },
+         [qrWindow] { QTest::mouseClick(qrWindow()->window(), Qt::LeftButton, {}, QPoint(2, 2)); },
+         [qrWindow] {
+             return Took{qrWindow()->backColor() == kDark && !qrWindow()->Image5.picture().isNull(),
+                         qrWindow()->Image5.toolTipText() == QStringLiteral("Суретті жүктеп салу")};
+         }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         folder.write("data\\Skin.txt", cp1251(QStringLiteral("Темный скин\r\n")));
+        folder.write("data\\lang.txt", "Kaz\r\n");
         folder.write("2.txt", crlf(lastValues({{1, QStringLiteral("Иванова")}})));
-        Vazed& v = startShown();
-        ASSERT_TRUE(services->messages.empty());
+        if (c.startFirst) {
+            startShown();
+            ASSERT_TRUE(services->messages.empty());
+        }
         std::optional<HeldFile> skin(std::in_place, folder.file("data\\Skin.txt"));
-        c.open(v);
-        ASSERT_EQ(services->messages.size(), 1u);
-        EXPECT_TRUE(services->messages[0].all().contains(QStringLiteral("будет прочитан снова")));
-        EXPECT_FALSE(c.pictures());
+        std::optional<HeldFile> lang(std::in_place, folder.file("data\\lang.txt"));
+        c.open();
+        ASSERT_FALSE(services->messages.empty());
+        for (const ui::ScriptedServices::Message& m : services->messages)
+            EXPECT_TRUE(m.all().contains(QStringLiteral("будет прочитан снова"))) << m.all().toStdString();
+        EXPECT_EQ(c.took(), Took{});
 
         services->messages.clear();
         c.act();
         EXPECT_TRUE(services->messages.empty()) << services->messages.front().all().toStdString();
-        EXPECT_FALSE(c.pictures());
+        EXPECT_EQ(c.took(), Took{});
         skin.reset();
+        lang.reset();
         c.act();
         EXPECT_TRUE(services->messages.empty()) << services->messages.front().all().toStdString();
-        EXPECT_EQ(c.skin(), QStringLiteral("Темный скин"));
-        EXPECT_TRUE(c.pictures());
-        ui::discardForm<velmox::Print1>();
-        ui::discardForm<velmox::BazaVazed>();
+        EXPECT_EQ(c.took(), (Took{true, true}));
+        if (ui::formLoaded<qr::QR>()) ui::discardForm<qr::QR>();
         TearDown();
         SetUp();
     }

@@ -21,10 +21,11 @@ protected:
         List1.create(form, "List1", {120, 120, 2400, 1500});
         List1.onClick = [this] { clicks.push_back(List1.listIndex()); };
     }
-    // The only control takes the focus, and with it the first entry: that Click is not the test's.
+    // The only control takes the focus, which picks nothing.
     void show() {
-        ASSERT_TRUE(showAndExpose(form.window()));
         clicks.clear();
+        ASSERT_TRUE(showAndExpose(form.window()));
+        ASSERT_TRUE(clicks.empty()) << "the focus picked an entry";
     }
 
     QListView* view() const { return static_cast<QListView*>(List1.widget()); }
@@ -54,13 +55,13 @@ protected:
 TEST_F(ListBoxTest, KeysStepTheSelectionAndEachStepRunsClickOnce) {
     List1.addItems({"Алматы", "Астана", "Шымкент", "Караганда", "Актобе"});
     show();
-    ASSERT_EQ(List1.listIndex(), 0) << "the focus took the first entry";
+    ASSERT_EQ(List1.listIndex(), -1);
     struct Step {
         Qt::Key key;
         int index;
     };
-    // Up at the top stays there and runs nothing.
-    const Step steps[] = {{Qt::Key_Down, 1}, {Qt::Key_Down, 2}, {Qt::Key_End, 4},
+    // Down with nothing picked picks the first entry; Up at the top stays there and runs nothing.
+    const Step steps[] = {{Qt::Key_Down, 0}, {Qt::Key_Down, 1}, {Qt::Key_Down, 2}, {Qt::Key_End, 4},
                           {Qt::Key_Up, 3},   {Qt::Key_Home, 0}, {Qt::Key_Up, 0}};
     std::vector<int> expected;
     for (const Step& s : steps) {
@@ -71,6 +72,47 @@ TEST_F(ListBoxTest, KeysStepTheSelectionAndEachStepRunsClickOnce) {
         EXPECT_EQ(clicks, expected) << s.key;
     }
     EXPECT_EQ(List1.text(), "Алматы");
+}
+
+// Qt makes an entry current as the focus comes into the list by Tab or Shift+Tab (or with its window,
+// as show() finds): that is no pick. The arrow keys and the mouse pick after it as ever, from ListIndex.
+TEST_F(ListBoxTest, TheFocusComingInPicksNothingAndAKeyOrAClickAfterItPicks) {
+    ui::TextBox Text1;
+    Text1.create(form, "Text1", {120, 1800, 2400, 285});
+    QWidget* box = Text1.widget();
+    struct Case {
+        const char* what;
+        int selected;  // before the focus comes in
+        std::function<void()> focusIn;
+        std::function<void()> pick;
+        int picked;
+    };
+    const Case cases[] = {
+        {"Tab, then Down", -1, [box] { QTest::keyClick(box, Qt::Key_Tab); },
+         [this] { QTest::keyClick(view(), Qt::Key_Down); }, 0},
+        {"Shift+Tab, then a click", -1, [box] { QTest::keyClick(box, Qt::Key_Backtab, Qt::ShiftModifier); },
+         [this] { QTest::mouseClick(view()->viewport(), Qt::LeftButton, {}, rowRect(2).center()); }, 2},
+        {"Tab onto a picked entry, then Down", 1, [box] { QTest::keyClick(box, Qt::Key_Tab); },
+         [this] { QTest::keyClick(view(), Qt::Key_Down); }, 2},
+    };
+    List1.addItems({"Белый интерактив скин", "Желтый скин", "Основной скин", "Темный скин"});
+    show();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        List1.setListIndex(c.selected);
+        box->setFocus();
+        ASSERT_TRUE(box->hasFocus());
+        clicks.clear();
+        c.focusIn();
+        ASSERT_TRUE(view()->hasFocus());
+        EXPECT_TRUE(clicks.empty());
+        EXPECT_EQ(List1.listIndex(), c.selected);
+        EXPECT_EQ(shownSelection(), c.selected);
+        c.pick();
+        EXPECT_EQ(clicks, std::vector<int>{c.picked});
+        EXPECT_EQ(List1.listIndex(), c.picked);
+        EXPECT_EQ(shownSelection(), c.picked);
+    }
 }
 
 TEST_F(ListBoxTest, ATypedLetterPicksTheNextEntryStartingWithIt) {

@@ -1,12 +1,16 @@
 // The settings window: its first opening, the language pair, the outline check box, the skin list
 // and the settings files its close writes.
+#include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <algorithm>
 #include <functional>
+#include <optional>
 #include <vector>
 
+#include "platform/dispatch.h"
 #include "settings_fixture.h"
+#include "support/held_file.h"
 #include "value_lists/edit.h"
 #include "workbook/ziruduzizozod.h"
 
@@ -220,6 +224,29 @@ TEST_F(SettingsTest, LanguagePairSwitchesAsTheOperatorExpects) {
     }
 }
 
+// Tab walks the settings window into its skin list, where Qt marks the first entry: no skin is
+// chosen by it, none is applied to any window and the close writes the skin file as it was read.
+TEST_F(SettingsTest, TabbingIntoTheSkinListChoosesNoSkin) {
+    const QString dark = skinName(3);
+    writeSettings("Rus", &dark, "1");
+    const QByteArray stored = folder.read("data\\Skin.txt");
+    Nastroiki& s = openSettingsShown();
+    QWidget* list = s.List1.widget();
+    s.Check1.widget()->setFocus();
+    for (int tabs = 0; tabs < 10 && !list->hasFocus(); ++tabs)
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    settle();
+    ASSERT_TRUE(list->hasFocus());
+    EXPECT_EQ(s.List1.listIndex(), -1);
+    EXPECT_EQ(s.Text3.text(), dark);
+    EXPECT_EQ(ui::form<Vazed>().Text47.text(), dark);
+    EXPECT_EQ(ui::form<Help>().Text1.text(), dark);
+    EXPECT_EQ(pictureFolder(s.Image1), 4);
+    closeByOperator(s);
+    EXPECT_EQ(folder.read("data\\Skin.txt"), stored);
+    EXPECT_TRUE(services->messages.empty()) << services->messages.front().all().toStdString();
+}
+
 TEST_F(SettingsTest, OutlineCheckBoxDrawsAndRemovesTheBordersOfAll47FieldLabels) {
     Nastroiki& s = openSettingsShown();
     Vazed& v = ui::form<Vazed>();
@@ -368,6 +395,57 @@ TEST_F(SettingsTest, ASettingsFileThatCannotBeReadIsKeptUntilTheOperatorSetsItsV
             TearDown();
             SetUp();
         }
+    }
+}
+
+// Skin.txt held by another program while the settings window loads, after the start read it: the
+// window shows no skin, and reads the file again at a later action, as every window does. Once read,
+// the setting is the operator's and the close writes it, as it writes any file it read (the writer
+// ends the line with CR LF). One still held at the close, or unreadable by then, is kept as it is.
+TEST_F(SettingsTest, ASkinFileHeldAtTheLoadIsTakenOnceFreeAndOnlyThenWrittenAtTheClose) {
+    const QString dark = skinName(3);
+    const QByteArray lfOnly = cp1251(dark) + "\n";
+    const QByteArray unreadable = "\xEF\xBB\xBFKaz\xFF\r\n";
+    struct Case {
+        const char* what;
+        QByteArray file;
+        std::function<void()> beforeTheAction;  // the file freed, or not
+        QString skin;                           // the settings window's skin box after the action
+        QByteArray after;                       // the file after the close
+    };
+    std::optional<HeldFile> held;
+    const Case cases[] = {
+        {"freed", lfOnly, [&held] { held.reset(); }, dark, cp1251(dark) + "\r\n"},
+        // The box holds after the read what it held before it.
+        {"freed, an empty line", "\n", [&held] { held.reset(); }, QString(), "\r\n"},
+        {"still held at the close", lfOnly, [] {}, QString(), lfOnly},
+        {"freed but unreadable by then", lfOnly,
+         [&] {
+             held.reset();
+             folder.write("data\\Skin.txt", unreadable);
+         },
+         QString(), unreadable},
+    };
+    const ShortFileWaits waits;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        folder.write("data\\Skin.txt", c.file);
+        Vazed& v = start();
+        held.emplace(folder.file("data\\Skin.txt"));
+        ui::dispatchEvent([&v] { v.Image10_Click(); });
+        Nastroiki& s = ui::form<Nastroiki>();
+        expose(s);
+        EXPECT_EQ(s.Text3.text(), QString());
+        c.beforeTheAction();
+        QTest::mouseClick(s.Frame4.widget(), Qt::LeftButton, {}, QPoint(2, 2));
+        EXPECT_EQ(s.Text3.text(), c.skin);
+        EXPECT_EQ(pictureFolder(s.Image1), c.skin.isEmpty() ? 0 : 4);
+        closeByOperator(s);
+        held.reset();
+        EXPECT_EQ(folder.read("data\\Skin.txt"), c.after);
+        EXPECT_EQ(folder.read("data\\lang.txt"), "Rus\r\n") << "written as ever";
+        TearDown();
+        SetUp();
     }
 }
 
