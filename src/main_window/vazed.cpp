@@ -271,10 +271,11 @@ std::optional<ui::Error> Vazed::unreadableMerge(const savedlists::Change& change
     // A file that cannot be read is left as it is, and named once: a later save that finds it so
     // again says nothing more, nor one after a message that showed the list empty for it. This
     // message is told under its own reason, so that the editor, which shows the list empty, still
-    // says so. One that another program held is named at every save it misses.
+    // says so. One that another program held is named busy, as any busy file is, at every save it
+    // misses.
     const ui::Error& failure = *change.failure;
-    const QString reason = QStringLiteral("файл не читается: %1").arg(failure.reason());
-    const ui::Error shownEmpty(change.path, failure.reason()), unsaved(change.path, reason, failure.kind());
+    const ui::Error shownEmpty(change.path, failure.reason()),
+        unsaved(change.path, filemsg::unreadInSave(failure), failure.kind());
     if (savedlists::told(shownEmpty) || savedlists::told(unsaved)) return std::nullopt;
     if (!failure.busy()) savedlists::markTold(unsaved);
     return unsaved;
