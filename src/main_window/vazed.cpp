@@ -70,7 +70,6 @@ bool Vazed::Form_Initialize() {
     // The start is one action: what it cannot read is told in one box, each file once.
     ui::dispatchEvent([&started] {
         settings::forgetTold();
-        if (!ui::formLoaded<Vazed>()) PrefetchSkinPictures();
         Vazed& v = ui::form<Vazed>();
         // Pictures the load did not ask for are not kept for a later skin change, which reads afresh.
         ui::discardPrefetchedPictures();
@@ -106,6 +105,9 @@ void Vazed::Form_Load() {
     for (const files::SetAsideFile& f : files::clearLeftovers(writtenFiles()))
         filemsg::reportSetAside(f.file, f.backup, f.copies);
     files::clearNotedCopies();
+    // Only now may a file be read: the skin's pictures are read aside while the rest of the load goes
+    // on.
+    PrefetchSkinPictures();
     FillFontLists();
     Frame2.setVisible(false);
     Text100.setVisible(false);
