@@ -46,6 +46,21 @@ QStringList writtenFiles() {
     return files;
 }
 
+// A file of a save, and where its outcome goes.
+struct SaveStep {
+    files::FileToSave file;
+    std::optional<ui::Error>* outcome;
+};
+
+// Saves the steps' files as one save (files::saveFiles), and puts each file's outcome in its place.
+void saveSteps(std::vector<SaveStep> steps) {
+    std::vector<files::FileToSave> files;
+    files.reserve(steps.size());
+    for (SaveStep& s : steps) files.push_back(std::move(s.file));
+    std::vector<std::optional<ui::Error>> outcomes = files::saveFiles(files);
+    for (std::size_t i = 0; i < steps.size(); ++i) *steps[i].outcome = std::move(outcomes[i]);
+}
+
 bool holds(const ui::ComboBox& box, const QStringList& entries) {
     if (box.listCount() != entries.size()) return false;
     for (int i = 0; i < box.listCount(); ++i)
@@ -70,7 +85,6 @@ bool Vazed::Form_Initialize() {
     // The start is one action: what it cannot read is told in one box, each file once.
     ui::dispatchEvent([&started] {
         settings::forgetTold();
-        if (!ui::formLoaded<Vazed>()) PrefetchSkinPictures();
         Vazed& v = ui::form<Vazed>();
         // Pictures the load did not ask for are not kept for a later skin change, which reads afresh.
         ui::discardPrefetchedPictures();
@@ -106,6 +120,9 @@ void Vazed::Form_Load() {
     for (const files::SetAsideFile& f : files::clearLeftovers(writtenFiles()))
         filemsg::reportSetAside(f.file, f.backup, f.copies);
     files::clearNotedCopies();
+    // Only now may a file be read: the skin's pictures are read aside while the rest of the load goes
+    // on.
+    PrefetchSkinPictures();
     FillFontLists();
     Frame2.setVisible(false);
     Text100.setVisible(false);
@@ -271,10 +288,11 @@ std::optional<ui::Error> Vazed::unreadableMerge(const savedlists::Change& change
     // A file that cannot be read is left as it is, and named once: a later save that finds it so
     // again says nothing more, nor one after a message that showed the list empty for it. This
     // message is told under its own reason, so that the editor, which shows the list empty, still
-    // says so. One that another program held is named at every save it misses.
+    // says so. One that another program held is named busy, as any busy file is, at every save it
+    // misses.
     const ui::Error& failure = *change.failure;
-    const QString reason = QStringLiteral("файл не читается: %1").arg(failure.reason());
-    const ui::Error shownEmpty(change.path, failure.reason()), unsaved(change.path, reason, failure.kind());
+    const ui::Error shownEmpty(change.path, failure.reason()),
+        unsaved(change.path, filemsg::unreadInSave(failure), failure.kind());
     if (savedlists::told(shownEmpty) || savedlists::told(unsaved)) return std::nullopt;
     if (!failure.busy()) savedlists::markTold(unsaved);
     return unsaved;
@@ -327,27 +345,33 @@ void Vazed::SaveEntryState(const std::function<void()>& between) {
     // built from to the end of its write, so another program's save of a shared list can neither come
     // between nor be lost under this one; two lists that are one file take their values in turns. A
     // list whose box stays empty is not touched.
-    std::vector<files::FileToSave> toSave{{ui::programPath(QStringLiteral("2.txt")),
-                                           [this](const files::Read& now) { return buildLastValues(now); }}};
-    std::vector<ListMerge> merges;
-    merges.reserve(std::size(kMergeOrder));
-    for (const int n : kMergeOrder)
-        if (mayMerge(n)) toSave.push_back(mergeInto(merges.emplace_back(ListMerge{n})));
-    for (files::FileToSave& f : toSave)
-        f.build = [build = std::move(f.build), &guarded](const files::Read& now) {
+    std::optional<ui::Error> lastValuesFailure;
+    // Each merge's file builds into the merge and leaves its outcome there: each stays where it was
+    // made, however many follow.
+    std::vector<std::unique_ptr<ListMerge>> merges;
+    std::vector<SaveStep> steps;
+    steps.push_back({{ui::programPath(QStringLiteral("2.txt")),
+                      [this](const files::Read& now) { return buildLastValues(now); }},
+                     &lastValuesFailure});
+    for (const int n : kMergeOrder) {
+        if (!mayMerge(n)) continue;
+        ListMerge& m = *merges.emplace_back(std::make_unique<ListMerge>(ListMerge{n}));
+        steps.push_back({mergeInto(m), &m.failure});
+    }
+    for (SaveStep& s : steps)
+        s.file.build = [build = std::move(s.file.build), &guarded](const files::Read& now) {
             std::optional<QByteArray> bytes;
             if (const std::optional<ui::Error> failure = guarded([&] { bytes = build(now); })) throw *failure;
             return bytes;
         };
-    const std::vector<std::optional<ui::Error>> saved = files::saveFiles(toSave);
+    saveSteps(std::move(steps));
     // The caller's work between the two steps needs none of these files held.
     const std::optional<ui::Error> betweenFailure = between ? guarded(between) : std::nullopt;
     std::vector<ui::Error> failed;
-    for (const std::optional<ui::Error>& f : {saved.front(), betweenFailure})
+    for (const std::optional<ui::Error>& f : {lastValuesFailure, betweenFailure})
         if (f) failed.push_back(*f);
-    for (std::size_t i = 0; i < merges.size(); ++i) {
-        ListMerge& m = merges[i];
-        m.failure = saved[1 + i];
+    for (const std::unique_ptr<ListMerge>& merge : merges) {
+        ListMerge& m = *merge;
         if (!m.failure) m.failure = unreadableMerge(m.change);
         if (!m.failure && !m.change.failure && !m.emptyBox) m.failure = guarded([&] { finishMerge(m); });
         if (m.failure) failed.push_back(*m.failure);

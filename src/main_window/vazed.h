@@ -28,7 +28,8 @@ public:
     // The program's start: the load (through the first access to the window), then the language.
     // False when the program has ended instead (a second copy, or no layout workbook).
     static bool Form_Initialize();
-    // Starts reading the saved skin's pictures while the window is built.
+    // Starts reading the saved skin's pictures while the load reads the other files; it reads
+    // "data\Skin.txt", so the load calls it once it holds the program folder and has cleared it.
     static void PrefetchSkinPictures();
 
     // The entry-state save: last values, the caller's work, then the 21 merges.

@@ -463,6 +463,50 @@ TEST_F(BusyFileTest, ListsBusyAtTheStartAreReadAgainByEachSaveAndNamedWhileStill
     }
 }
 
+// Files held by another program through a whole save ("Блок") are named busy, a list as "2.txt" is,
+// never as files that cannot be read: one alone in the message's summary with the busy reason, several
+// each on a line of the details.
+TEST_F(BusyFileTest, FilesHeldThroughASaveAreNamedBusyListsAsTheLastValuesFile) {
+    const std::vector<const char*> cases[] = {
+        {"2.txt"},
+        {"data/1.txt"},
+        {"data/1.txt", "data/3.txt"},
+        {"2.txt", "data/1.txt"},
+    };
+    for (const std::vector<const char*>& held : cases) {
+        SCOPED_TRACE(QStringList(held.begin(), held.end()).join(u' ').toStdString());
+        folder.write("2.txt", crlf(lastValues()));
+        folder.write("data\\1.txt", cp1251(QStringLiteral("Колледж\r\n")));
+        folder.write("data\\3.txt", cp1251(QStringLiteral("Школа\r\n")));
+        Vazed& v = start();
+        ASSERT_TRUE(services->messages.empty());
+        v.Text9.setText(QStringLiteral("Петров П.П."));
+        v.Combo2.setText(QStringLiteral("Университет"));
+        v.Combo4.setText(QStringLiteral("Гимназия"));
+        std::vector<std::unique_ptr<HeldFile>> holds;
+        for (const char* name : held) holds.push_back(std::make_unique<HeldFile>(folder.file(name)));
+        ui::dispatchEvent([&v] { v.Image15_Click(); });
+        holds.clear();
+
+        ASSERT_EQ(services->messages.size(), 1u);
+        const auto& m = services->messages[0];
+        EXPECT_FALSE(m.all().contains(QStringLiteral("не читается"))) << m.all().toStdString();
+        if (held.size() == 1) {
+            EXPECT_EQ(m.text, QStringLiteral("Не удалось записать файл «%1».").arg(shown(folder, held[0])));
+            EXPECT_EQ(m.details, QStringLiteral("Причина: ") + ui::busyReason());
+        } else {
+            QStringList expected;
+            for (const char* name : held)
+                expected << shown(folder, name) + QStringLiteral(": ") + ui::busyReason();
+            EXPECT_EQ(m.details.split(u'\n'), expected);
+        }
+        services->messages.clear();
+        close();
+        TearDown();
+        SetUp();
+    }
+}
+
 // The start reads the lists from the twentieth on: its boxes, of busy lists and of unreadable ones
 // alike, name them in the lists' own order.
 TEST_F(BusyFileTest, TheBoxesOfListsTheStartCouldNotReadNameThemInTheListsOrder) {

@@ -1,4 +1,5 @@
 // Start-up, the last-values file and the shutdown, on throw-away program folders.
+#include <sys/inotify.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <QDir>
@@ -34,6 +35,43 @@ struct HoldProbe : ui::ScriptedServices {
         heldAtBox.push_back(ui::acquireInstanceLock(lockFile) == nullptr);
         endedAtBox.push_back(!endedWith.empty());
     }
+};
+
+// What this process opens and removes in the program folder and its data folder, in the order it
+// does: "open data/Skin.txt", "open ." (a folder itself), "gone data/1.txt.~0000abc.new".
+class FolderWatch {
+public:
+    explicit FolderWatch(const QString& root) : fd_(inotify_init1(IN_NONBLOCK | IN_CLOEXEC)) {
+        for (const QString& sub : {QStringLiteral("."), QStringLiteral("data")}) {
+            const int wd = inotify_add_watch(fd_, QFile::encodeName(root + u'/' + sub).constData(),
+                                             IN_OPEN | IN_DELETE | IN_MOVED_FROM);
+            if (wd >= 0) folders_.insert(wd, sub);
+        }
+    }
+    ~FolderWatch() { ::close(fd_); }
+    FolderWatch(const FolderWatch&) = delete;
+    FolderWatch& operator=(const FolderWatch&) = delete;
+
+    bool watching() const { return fd_ >= 0 && folders_.size() == 2; }
+    // What happened since the watch began, or since the last call.
+    QStringList events() {
+        QStringList out;
+        alignas(inotify_event) char buffer[64 * 1024];
+        for (ssize_t n; (n = ::read(fd_, buffer, sizeof buffer)) > 0;)
+            for (ssize_t at = 0; at < n;) {
+                const auto* e = reinterpret_cast<const inotify_event*>(buffer + at);
+                const QString folder = folders_.value(e->wd);
+                const QString name = e->len ? QFile::decodeName(e->name) : QString();
+                const QString path = name.isEmpty() ? folder : folder == u'.' ? name : folder + u'/' + name;
+                out << ((e->mask & IN_OPEN) ? QStringLiteral("open ") : QStringLiteral("gone ")) + path;
+                at += ssize_t(sizeof(inotify_event) + e->len);
+            }
+        return out;
+    }
+
+private:
+    int fd_;
+    QMap<int, QString> folders_;
 };
 
 QStringList folderListing(const QString& path) {
@@ -262,6 +300,44 @@ TEST_F(VazedTest, ASecondCopyEndsSilentlyWithoutTouchingAnyFile) {
         EXPECT_EQ(folderListing(folder.path()), before);
         ui::discardForm<Vazed>();
     }
+}
+
+// The start opens no file of the folder before it holds the folder: not even the skin's, which it
+// would like to read early. It takes the lock first, then clears what killed saves left, and only then
+// reads. A second copy opens nothing but the folder, whose lock it finds taken.
+TEST_F(VazedTest, TheStartReadsNothingBeforeItHoldsTheFolderAndHasClearedIt) {
+    folder.write("data\\Skin.txt", cp1251(QStringLiteral("Темный скин\r\n")));
+    folder.write("2.txt", crlf(lastValues()));
+    const QString leftover = QStringLiteral("data/Skin.txt.~0000abc.new");
+    folder.write(leftover, "leftover");
+    const QStringList held = {QStringLiteral("open ."), QStringLiteral("open Velmox.lock")};
+
+    {
+        SCOPED_TRACE("a second copy");
+        const auto firstCopy = ui::acquireInstanceLock(folder.file("Velmox.lock"));
+        ASSERT_TRUE(firstCopy);
+        FolderWatch watch(folder.path());
+        ASSERT_TRUE(watch.watching());
+        Vazed::Form_Initialize();
+        EXPECT_EQ(services->endedWith, std::vector<int>{0});
+        EXPECT_EQ(watch.events(), QStringList{held.front()});
+        ui::discardForm<Vazed>();
+        services->endedWith.clear();
+    }
+
+    FolderWatch watch(folder.path());
+    ASSERT_TRUE(watch.watching());
+    Vazed& v = start();
+    EXPECT_TRUE(services->messages.empty());
+    EXPECT_EQ(v.Text47.text(), QStringLiteral("Темный скин"));
+    const QStringList events = watch.events();
+    ASSERT_GE(events.size(), held.size());
+    EXPECT_EQ(events.mid(0, held.size()), held) << events.join(u'\n').toStdString();
+    const qsizetype cleared = events.indexOf(QStringLiteral("gone ") + leftover);
+    ASSERT_GE(cleared, 0) << events.join(u'\n').toStdString();
+    const QStringList beforeCleared = events.mid(0, cleared);
+    EXPECT_FALSE(beforeCleared.contains(QStringLiteral("open data/Skin.txt")))
+        << beforeCleared.join(u'\n').toStdString();
 }
 
 TEST_F(VazedTest, WhatStandsInTheLockFilesPlaceIsNamedAndTheStartEndsTouchingNothing) {

@@ -3,6 +3,7 @@
 // own black under every skin.
 #include "common/skins.h"
 #include "common/text_file.h"
+#include "files/waits.h"
 #include "main_window/entry_panel/toolbar.h"
 #include "main_window/vazed.h"
 #include "main_window/vazed_tables.h"
@@ -31,10 +32,15 @@ const skin::Look<Vazed>& look() {
 }  // namespace
 
 void Vazed::PrefetchSkinPictures() {
-    // Read quietly: a file that cannot be read is reported when the window reads it for its skin.
-    const QStringList skin =
-        textfile::readLines(ui::programPath(QStringLiteral("data\\Skin.txt")), textfile::LoneLf::EndsLine)
-            .lines;
+    // Read quietly, and only tried: a file that cannot be read is waited for, and reported, when the
+    // window reads it for its skin; a guess ahead must not spend the start's wait.
+    QStringList skin;
+    {
+        const files::FileTriesOnly tries;
+        skin =
+            textfile::readLines(ui::programPath(QStringLiteral("data\\Skin.txt")), textfile::LoneLf::EndsLine)
+                .lines;
+    }
     if (!skin.isEmpty()) skin::prefetchPictures(skin.front(), look());
 }
 
