@@ -1,6 +1,7 @@
 // The student base window's design, load, size, close and its three file buttons.
 #include "student_base/baza_vazed.h"
 
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -39,6 +40,10 @@ constexpr ui::Twips kMinimumWidth = ui::Twips(1845) + ui::Form::kFrame;
 constexpr ui::Twips kMinimumHeight = ui::Twips(720) + ui::Form::kTitleAndBottom;
 // The room round the spreadsheet: the window's borders and the buttons above it.
 constexpr ui::Twips kAroundSheetWidth{250}, kAroundSheetHeight{1300};
+
+QByteArray digest(const QByteArray& bytes) {
+    return QCryptographicHash::hash(bytes, QCryptographicHash::Sha256);
+}
 
 workbook::Workbook designWorkbook() {
     return workbook::Workbook(
@@ -201,7 +206,7 @@ void BazaVazed::Form_Load() {
     Frame1.setVisible(false);
     Text3.setVisible(false);
     Text3.setText(ui::programPath(QStringLiteral("2.xml")));
-    loadStudentBase();
+    loadStudentBase(files::readWholeFile(Text3.text()));
     settings::readLineInto(*this, &BazaVazed::Text4, QStringLiteral("data\\lang.txt"));
     settings::readLineInto(*this, &BazaVazed::Text5, QStringLiteral("data\\Skin.txt"));
     const textfile::FirstLine widthFile = settings::readLine(kWidthFile, kDesignWidthTaken);
@@ -213,13 +218,25 @@ void BazaVazed::Form_Load() {
     Form_Resize();
 }
 
-void BazaVazed::loadStudentBase() {
+BazaVazed::BaseContent BazaVazed::contentOf(const files::Read& read) {
+    if (!read.exists) return {};
+    if (read.failure) return {true, std::nullopt};
+    return {true, digest(read.bytes)};
+}
+
+void BazaVazed::loadStudentBase(const files::Read& read) {
     const QString path = Text3.text();
     baseBusy_ = false;
-    // A missing base is a first start: the empty design workbook, ready for the first students.
-    if (!QFile::exists(path)) return;
+    keepUnreadableOriginal_ = false;
+    baseRead_ = contentOf(read);
     try {
-        Spreadsheet1.setXMLURL(path);
+        if (!read.exists) {
+            // A missing base is a first start: the empty design workbook, ready for the first students.
+            Spreadsheet1.setWorkbook(designWorkbook());
+        } else {
+            if (read.failure) throw *read.failure;
+            Spreadsheet1.setXML(read.bytes, path);
+        }
     } catch (const ui::Error& e) {
         if (e.busy()) {
             // Another program holds the base for the moment: nothing of this read is kept, the window
@@ -232,12 +249,20 @@ void BazaVazed::loadStudentBase() {
             return;
         }
         keepUnreadableOriginal_ = true;
+        Spreadsheet1.setWorkbook(designWorkbook());
         toldBackup_ = nextBackupName(path);
         filemsg::reportUnreadable(path, e.reason(),
                                   QStringLiteral("Открыта пустая база; файл не изменён и при сохранении "
                                                  "останется рядом под именем %1.")
                                       .arg(QFileInfo(toldBackup_).fileName()));
     }
+    tableRead_ = digest(Spreadsheet1.workbook().toBytes());
+}
+
+bool BazaVazed::tableEdited() {
+    // What the operator is typing counts as entered.
+    Spreadsheet1.commitEdit();
+    return digest(Spreadsheet1.workbook().toBytes()) != tableRead_;
 }
 
 void BazaVazed::applyKeptSize(bool widthRead, bool heightRead) {
@@ -279,7 +304,7 @@ workbook::CellValue BazaVazed::ReadStudentCell(const QString& row, int column) {
     if (!ok) throw std::invalid_argument("no student row \"" + row.toStdString() + "\"");
     // A base another program held at its last read is read again here: the table holds nothing of it.
     // While it is still held, no student is there (the operator has been told).
-    BazaVazed* b = withTableRead();
+    BazaVazed* b = loadedTable(false);
     if (!b) return {};
     // What the operator is typing counts as entered.
     b->Spreadsheet1.commitEdit();
@@ -287,9 +312,23 @@ workbook::CellValue BazaVazed::ReadStudentCell(const QString& row, int column) {
 }
 
 BazaVazed* BazaVazed::withTableRead() {
+    return loadedTable(true);
+}
+
+BazaVazed* BazaVazed::loadedTable(bool readChanged) {
     const bool loadedBefore = ui::formLoaded<BazaVazed>();
     BazaVazed& b = ui::form<BazaVazed>();
-    if (loadedBefore && b.baseBusy_) b.loadStudentBase();
+    if (!loadedBefore) return b.baseBusy_ ? nullptr : &b;
+    const QString path = b.Text3.text();
+    if (b.baseBusy_) {
+        b.loadStudentBase(files::readWholeFile(path));
+    } else if (readChanged && !b.tableEdited()) {
+        // A table loaded hidden may stand a long while; another program's save of the base since is
+        // what the operator is shown and what the picker lists. Edits are never thrown away for it:
+        // their save keeps the other content aside and says so.
+        const files::Read now = files::readWholeFile(path);
+        if (contentOf(now) != b.baseRead_) b.loadStudentBase(now);
+    }
     return b.baseBusy_ ? nullptr : &b;
 }
 
@@ -298,38 +337,48 @@ void BazaVazed::Image1_Click() {
     if (baseBusy_) return;
     Spreadsheet1.commitEdit();
     const QString path = Text3.text();
-    if (!keepUnreadableOriginal_) {
-        try {
-            Spreadsheet1.exportWorkbook(path);
-        } catch (const ui::Error& e) {
-            ui::showError(kSaveFailed, QString::fromUtf8(e.what()));
+    const QByteArray table = Spreadsheet1.workbook().toBytes();
+    // Shown once the file is let go.
+    QStringList told;
+    // Decided from what the file holds under the save's lock, from the read its write is built from to
+    // the write: a content that is not the one the table was read from (another program's save, the
+    // operator's spreadsheet program) is kept whole under the first free backup name before the table
+    // goes over it, as is an unreadable original. A backup that fails fails the save.
+    const auto build = [&](const files::Read& now) -> std::optional<QByteArray> {
+        // A file whose content cannot be read cannot be told from another program's.
+        if (now.failure) throw *now.failure;
+        const bool changed = contentOf(now) != baseRead_;
+        if (now.exists && (keepUnreadableOriginal_ || (changed && now.bytes != table))) {
+            const QString backup = keepBackup(path, now.bytes);
+            if (changed)
+                told << QStringLiteral(
+                            "Файл «%1» изменён другой программой после загрузки таблицы; его "
+                            "содержимое оставлено рядом под именем «%2».")
+                            .arg(ui::shownPath(path), ui::shownPath(backup));
+            // The name told at the load was taken since.
+            else if (backup != toldBackup_)
+                told << QStringLiteral(
+                            "Прежний файл «%1» оставлен рядом под именем %2, а не %3: то имя уже "
+                            "занято.")
+                            .arg(ui::shownPath(path), QFileInfo(backup).fileName(),
+                                 QFileInfo(toldBackup_).fileName());
         }
+        // Once kept, a content is not copied again, also when the save itself then fails.
+        keepUnreadableOriginal_ = false;
+        baseRead_ = contentOf(now);
+        if (now.exists && now.bytes == table) return std::nullopt;
+        return table;
+    };
+    const std::optional<ui::Error> failure =
+        files::saveFiles({{path, build, false, files::FileReader::Marked::AsItLiesWithoutCopy}}).front();
+    for (const QString& message : told) ui::showError(message);
+    if (failure) {
+        ui::showError(kSaveFailed, QString::fromUtf8(failure->what()));
         return;
     }
-    // Held from the read of the base its backup keeps to the end of the save that replaces it, so the
-    // backup is the very file replaced.
-    const std::optional<ui::Error> failure =
-        files::saveFiles(
-            {{path,
-              [&](const files::Read& now) -> std::optional<QByteArray> {
-                  // Once kept, the original is not copied again, also when the save itself then
-                  // fails.
-                  if (keepUnreadableOriginal_ && now.exists) {
-                      if (now.failure) throw *now.failure;
-                      const QString backup = keepBackup(path, now.bytes);
-                      // The name told at the load was taken since.
-                      if (backup != toldBackup_)
-                          ui::showError(QStringLiteral("Прежний файл «%1» оставлен рядом под именем %2, а не "
-                                                       "%3: то имя уже занято.")
-                                            .arg(ui::shownPath(path), QFileInfo(backup).fileName(),
-                                                 QFileInfo(toldBackup_).fileName()));
-                  }
-                  keepUnreadableOriginal_ = false;
-                  return Spreadsheet1.workbook().toBytes();
-              },
-              false, files::FileReader::Marked::AsItLiesWithoutCopy}})
-            .front();
-    if (failure) ui::showError(kSaveFailed, QString::fromUtf8(failure->what()));
+    // The file now holds the table.
+    baseRead_ = {true, digest(table)};
+    tableRead_ = digest(table);
 }
 
 void BazaVazed::Image4_Click() {

@@ -2,9 +2,16 @@
 // The student base window: the student base "2.xml" in an editable spreadsheet, with "Сохранить",
 // "Импортировать" and "Экспортировать". The student picker reads its students from here, saved or
 // not, through ReadStudentCell.
+#include <QByteArray>
+#include <optional>
+
 #include "platform/common_dialog.h"
 #include "platform/controls.h"
 #include "workbook/spreadsheet.h"
+
+namespace files {
+struct Read;
+}  // namespace files
 
 namespace velmox {
 
@@ -15,11 +22,13 @@ public:
     // The cell at a row, given as its decimal text ("2", "3", …), and a column 1 to 6 (A to F) of
     // the worksheet the operator sees; an empty cell is Empty, and so is every cell while 2.xml is
     // held by another program (read again by the next read). The first read loads the window,
-    // hidden.
+    // hidden. The table is taken as it stands: withTableRead brings it up to date.
     static workbook::CellValue ReadStudentCell(const QString& row, int column);
 
     // The window, loaded, with its table read: where its last read found 2.xml held by another
-    // program, it is read again now. Null while it still is (the operator has been told).
+    // program, or where the operator has not edited the table and 2.xml holds another content than
+    // the table was read from, it is read again now. Null while 2.xml is held (the operator has been
+    // told).
     static BazaVazed* withTableRead();
 
     // In the order of the design table.
@@ -53,7 +62,21 @@ protected:
     void Form_Resize() override;
 
 private:
-    void loadStudentBase();
+    // What 2.xml held, as far as a read could tell: nothing, a content (by its digest), or a file
+    // that could not be read.
+    struct BaseContent {
+        bool exists = false;
+        std::optional<QByteArray> digest;
+        friend bool operator==(const BaseContent&, const BaseContent&) = default;
+    };
+    static BaseContent contentOf(const files::Read& read);
+
+    // The window, loaded; `readChanged`: its table brought up to date as withTableRead says.
+    static BazaVazed* loadedTable(bool readChanged);
+    // Takes what a read of 2.xml found as the table: its workbook, the empty design one where there
+    // is none or it does not load, or nothing of it while the file is held.
+    void loadStudentBase(const files::Read& read);
+    bool tableEdited();
     // `widthRead`, `heightRead`: the size file is there and was read, so a line in it that gives no
     // size is the operator's to know of.
     void applyKeptSize(bool widthRead, bool heightRead);
@@ -63,6 +86,10 @@ private:
     bool keepUnreadableOriginal_ = false;
     QString toldBackup_;     // the backup name the load's message gave
     bool baseBusy_ = false;  // the last read found 2.xml held by another program
+    // What 2.xml held when the table was read from it, or when a save last wrote it or kept it as a
+    // backup: a save that finds anything else there keeps that first.
+    BaseContent baseRead_;
+    QByteArray tableRead_;  // the digest of the table's bytes then; another: the operator edited it
     QString exportName_;
 };
 

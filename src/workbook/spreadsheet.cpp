@@ -34,10 +34,10 @@ Spreadsheet::~Spreadsheet() {
     delete grid_.data();
 }
 
-void Spreadsheet::setXMLURL(const QString& path) {
+void Spreadsheet::replace(const std::function<void()>& load) {
     if (model_) model_->beginReplace();
     try {
-        workbook_.load(ui::programPath(path));
+        load();
     } catch (...) {
         if (model_) model_->endReplace();
         throw;
@@ -46,7 +46,20 @@ void Spreadsheet::setXMLURL(const QString& path) {
         model_->endReplace();
         grid_->applySizes(workbook_.activeSheet());
     }
+}
+
+void Spreadsheet::setXMLURL(const QString& path) {
+    replace([&] { workbook_.load(ui::programPath(path)); });
     xmlUrl_ = path;
+}
+
+void Spreadsheet::setXML(const QByteArray& bytes, const QString& path) {
+    replace([&] { workbook_.loadFromBytes(bytes, ui::programPath(path)); });
+    xmlUrl_ = path;
+}
+
+void Spreadsheet::setWorkbook(Workbook workbook) {
+    replace([&] { workbook_ = std::move(workbook); });
 }
 
 void Spreadsheet::exportWorkbook(const QString& fileName) const {

@@ -4,6 +4,7 @@
 // it is shown, the operator edits the active worksheet in an editable grid.
 #include <QPointer>
 #include <QString>
+#include <functional>
 
 #include "platform/control.h"
 #include "workbook/workbook.h"
@@ -24,6 +25,11 @@ public:
     // Loads the file's workbook in place of the one held; throws ui::Error and keeps the old
     // workbook when the file does not load.
     void setXMLURL(const QString& path);
+    // Loads the workbook of `bytes`, which the caller read from `path`, as setXMLURL loads the file's:
+    // the table then stands for that very content.
+    void setXML(const QByteArray& bytes, const QString& path);
+    // Puts `workbook` in place of the one held.
+    void setWorkbook(Workbook workbook);
     // Exports the whole workbook; a relative name resolves against the program folder.
     void exportWorkbook(const QString& fileName) const;
 
@@ -39,6 +45,9 @@ public:
     void commitEdit();
 
 private:
+    // Runs `load`, which replaces the workbook or throws and leaves it, with the grid told of it.
+    void replace(const std::function<void()>& load);
+
     Workbook workbook_;
     QString xmlUrl_;
     QPointer<GridView> grid_;

@@ -109,7 +109,9 @@ public:
     // a failed load leaves the workbook as it was. Never fetches or expands anything external: a
     // document type declaration that declares entities is refused.
     void load(const QString& path);
-    void loadFromBytes(const QByteArray& bytes);
+    // The same from bytes read already; a failure names `origin`, the file they were read from, if
+    // one is given.
+    void loadFromBytes(const QByteArray& bytes, const QString& origin = {});
 
     // Writes the whole workbook as UTF-8 through a temporary file renamed over `path`, so a failed
     // export throws ui::Error and leaves the old file as it was; a file that already holds exactly

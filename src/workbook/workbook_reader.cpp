@@ -579,8 +579,8 @@ void Workbook::load(const QString& path) {
     loadDocument([&] { return readFile(path); }, path);
 }
 
-void Workbook::loadFromBytes(const QByteArray& bytes) {
-    loadDocument([&] { return ParserBuffer(QByteArrayView(bytes)); }, {});
+void Workbook::loadFromBytes(const QByteArray& bytes, const QString& origin) {
+    loadDocument([&] { return ParserBuffer(QByteArrayView(bytes)); }, origin);
 }
 
 void Workbook::loadDocument(const std::function<ParserBuffer()>& read, const QString& origin) {

@@ -185,12 +185,12 @@ TEST_F(StudentBaseTest, TheFirstFillLoadsTheBaseWindowHiddenAndItsButtonShowsTha
     ASSERT_TRUE(ui::formLoaded<BazaVazed>());
     BazaVazed& b = ui::form<BazaVazed>();
     EXPECT_FALSE(b.isShown());
-    writeBase({kIvanova});  // a later change on disk is not read again
+    writeBase({kIvanova});  // a later change on disk: the table has no edits, so it is read again
     v.Image4_Click();
     EXPECT_EQ(&ui::form<BazaVazed>(), &b);
     EXPECT_TRUE(b.isShown());
     EXPECT_TRUE(v.isShown());
-    EXPECT_EQ(workbook::toText(b.Spreadsheet1.activeSheet().cell(2, 1)), kKasymov[0]);
+    EXPECT_EQ(workbook::toText(b.Spreadsheet1.activeSheet().cell(2, 1)), kIvanova[0]);
 }
 
 TEST_F(StudentBaseTest, GridEditsReachThePickerAtOnceAndAreGoneAfterACloseWithoutSave) {

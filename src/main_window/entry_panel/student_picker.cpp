@@ -48,6 +48,8 @@ void Vazed::Image1_Click() {
 
 void Vazed::Combo1_Click() {
     const QString chosen = Combo1.text();
+    // The student is copied from the base as it is now; a base another program holds copies nothing.
+    if (!BazaVazed::withTableRead()) return;
     // The entry stands for its own row, so namesakes each give their own year and number; only a
     // base changed since the fill is searched by the entry's text.
     if (const int index = Combo1.listIndex(); index >= 0) {
