@@ -9,13 +9,18 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRandomGenerator>
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <climits>
 #include <cstdio>  // renameat2
 #include <cstdlib>
+#include <cstring>
+#include <optional>
 #include <thread>
+#include <utility>
+#include <vector>
 
 #include "files/waits.h"
 #include "platform/error.h"
@@ -69,8 +74,133 @@ QString folderFailure(const QString& path, int error) {
     }
 }
 
+namespace {
+// An access list as the system keeps it in its attribute: a version, then entries of a tag, the
+// permissions and a user or group.
+struct Entry {
+    quint16 tag, perm;
+    quint32 id;
+};
+enum : quint16 {
+    kOwnerEntry = 1,
+    kUserEntry = 2,
+    kGroupEntry = 4,
+    kNamedGroup = 8,
+    kMask = 0x10,
+    kOthers = 0x20
+};
+constexpr quint32 kListVersion = 2;
+constexpr quint32 kNoId = 0xFFFFFFFF;
+
+std::vector<Entry> entriesOf(const QByteArray& list) {
+    std::vector<Entry> entries;
+    quint32 version = 0;
+    if (list.size() < 4 || (list.size() - 4) % qsizetype(sizeof(Entry)) != 0) return entries;
+    std::memcpy(&version, list.constData(), 4);
+    if (version != kListVersion) return entries;
+    entries.resize(std::size_t(list.size() - 4) / sizeof(Entry));
+    std::memcpy(entries.data(), list.constData() + 4, entries.size() * sizeof(Entry));
+    return entries;
+}
+
+QByteArray listOf(const std::vector<Entry>& entries) {
+    QByteArray list(4 + qsizetype(entries.size() * sizeof(Entry)), Qt::Uninitialized);
+    std::memcpy(list.data(), &kListVersion, 4);
+    std::memcpy(list.data() + 4, entries.data(), entries.size() * sizeof(Entry));
+    return list;
+}
+
+// The original's list (`entries`, or its mode's three where it has none) for a new file that is not
+// the original owner's, or not in its group. Where the group is another, the group class gives
+// nothing: the file's group and the list's named groups lose their entries, for the group is the
+// saver's now. Where the owner is another, a named entry gives the original's owner what the owner
+// had. Named users keep what the original's mask let them have; the mask lets them have it and no
+// more.
+struct Narrowed {
+    bool named = false;                    // the list names users (or groups), so the file needs it
+    mode_t withList = 0, withoutList = 0;  // the mode beside the list, and where the disk keeps none
+};
+Narrowed narrow(std::vector<Entry>& entries, mode_t mode, uid_t owner, bool ownerKept, bool groupKept) {
+    if (entries.empty())
+        entries = {{kOwnerEntry, quint16((mode >> 6) & 7), kNoId},
+                   {kGroupEntry, quint16((mode >> 3) & 7), kNoId},
+                   {kOthers, quint16(mode & 7), kNoId}};
+    quint16 mask = 7, ownerPerm = 0, groupPerm = 0, othersPerm = 0;
+    for (const Entry& e : entries)
+        if (e.tag == kMask) mask = e.perm;
+    std::vector<Entry> kept;
+    for (Entry e : entries) {
+        switch (e.tag) {
+            case kOwnerEntry:
+                ownerPerm = e.perm;
+                break;
+            case kGroupEntry:
+                e.perm = groupPerm = groupKept ? quint16(e.perm & mask) : 0;
+                break;
+            case kOthers:
+                othersPerm = e.perm;
+                break;
+            case kUserEntry:
+                if (!ownerKept && e.id == owner) continue;
+                e.perm &= mask;
+                break;
+            case kNamedGroup:
+                if (!groupKept) continue;
+                e.perm &= mask;
+                break;
+            default:
+                continue;  // the mask, made again below
+        }
+        kept.push_back(e);
+    }
+    if (!ownerKept) kept.push_back({kUserEntry, ownerPerm, quint32(owner)});
+    Narrowed n;
+    quint16 groupClass = groupPerm;
+    for (const Entry& e : kept)
+        if (e.tag == kUserEntry || e.tag == kNamedGroup) {
+            n.named = true;
+            groupClass |= e.perm;
+        }
+    if (n.named) kept.push_back({kMask, groupClass, kNoId});
+    std::sort(kept.begin(), kept.end(),
+              [](const Entry& x, const Entry& y) { return std::pair(x.tag, x.id) < std::pair(y.tag, y.id); });
+    entries = kept;
+    // The sticky bit stays; set-user and set-group go with the owner and group.
+    const mode_t plain = (mode & 01000) | mode_t(ownerPerm) << 6 | othersPerm;
+    n.withoutList = plain | mode_t(groupPerm) << 3;
+    n.withList = plain | mode_t(n.named ? groupClass : groupPerm) << 3;
+    return n;
+}
+
+// The file that a first file at `name` stands in for: the last of its backups in a row from the first
+// backup name on, which a start that put the file aside under the first free one left there (or the
+// last backup made of it). Its path and state, or nothing.
+std::optional<std::pair<QByteArray, struct stat>> standIn(const QByteArray& name) {
+    std::optional<std::pair<QByteArray, struct stat>> last;
+    for (int n = 0; n < 1 << 20; ++n) {
+        const QByteArray backup = backupNameOf(name, n);
+        struct stat st {};
+        if (::lstat(backup.constData(), &st) != 0) break;
+        if (S_ISREG(st.st_mode))
+            last.emplace(backup, st);
+        else
+            last.reset();
+    }
+    return last;
+}
+}  // namespace
+
+QByteArray backupNameOf(const QByteArray& file, int n) {
+    return n == 0 ? file + ".bak" : file + '.' + QByteArray::number(n) + ".bak";
+}
+
 bool givePermissions(int fd, const QByteArray& original, const struct stat* given) {
     if (!given) {
+        // A file made anew where a start put its file aside is as private as that file was.
+        if (const auto aside = original.isEmpty() ? std::nullopt : standIn(original)) {
+            (void)givePermissions(fd, aside->first, &aside->second);
+            return true;
+        }
         (void)::fchmod(fd, firstFileMode());
         permissionStepTaken(fd);
         return true;
@@ -80,24 +210,41 @@ bool givePermissions(int fd, const QByteArray& original, const struct stat* give
     // group first (their bits are empty still), then the access list, which sets the mode's bits as
     // the original's are, or the removal of one the folder gave the new file, whose mask the mode's
     // group bits would otherwise widen; the mode only then, the same bits and the special ones.
-    if (old.st_uid != ::geteuid() || old.st_gid != ::getegid())
+    struct stat now {};
+    if (::fstat(fd, &now) == 0 && (now.st_uid != old.st_uid || now.st_gid != old.st_gid))
         if (::fchown(fd, old.st_uid, old.st_gid) != 0) (void)::fchown(fd, uid_t(-1), old.st_gid);
+    const bool seen = ::fstat(fd, &now) == 0;
+    const bool ownerKept = seen && now.st_uid == old.st_uid, groupKept = seen && now.st_gid == old.st_gid;
     permissionStepTaken(fd);
     const ssize_t size = ::getxattr(original.constData(), kAccessList, nullptr, 0);
-    bool listed = size <= 0;
+    const bool none = size < 0 && errno == ENODATA;
+    QByteArray list;
     if (size > 0) {
-        QByteArray list(size, Qt::Uninitialized);
+        list.resize(size);
         const ssize_t n = ::getxattr(original.constData(), kAccessList, list.data(), size_t(list.size()));
-        listed = n > 0 && ::fsetxattr(fd, kAccessList, list.constData(), size_t(n), 0) == 0;
-    } else if (size < 0 && errno == ENODATA) {
-        listed = ::fremovexattr(fd, kAccessList) == 0 || errno == ENODATA || errno == EOPNOTSUPP;
+        list.resize(n > 0 ? n : 0);
+    }
+    // A list that cannot be read leaves the file without group bits: they may be its mask.
+    bool listed = size <= 0 || !list.isEmpty();
+    mode_t mode = old.st_mode & 07777, withoutList = mode & 07707;
+    if (listed && (!ownerKept || !groupKept)) {
+        std::vector<Entry> entries = entriesOf(list);
+        listed = list.isEmpty() || !entries.empty();
+        const Narrowed narrowed = narrow(entries, mode, old.st_uid, ownerKept, groupKept);
+        list = narrowed.named ? listOf(entries) : QByteArray();
+        mode = narrowed.withList;
+        if (listed) withoutList = narrowed.withoutList;
+    }
+    if (listed && !list.isEmpty()) {
+        listed = ::fsetxattr(fd, kAccessList, list.constData(), size_t(list.size()), 0) == 0;
+    } else if (none || !listed || !ownerKept || !groupKept) {
+        // The list its folder gave the new file goes: its mask would take the mode's group bits.
+        if (::fremovexattr(fd, kAccessList) != 0 && errno != ENODATA && errno != EOPNOTSUPP) listed = false;
     }
     permissionStepTaken(fd);
-    // Without its list the file gets no group bits: they would open it to more than the list does.
-    (void)::fchmod(fd, listed ? old.st_mode & 07777 : old.st_mode & 07707);
+    (void)::fchmod(fd, listed ? mode : withoutList);
     permissionStepTaken(fd);
-    struct stat now {};
-    return ::fstat(fd, &now) == 0 && now.st_uid == old.st_uid && now.st_gid == old.st_gid;
+    return ownerKept && groupKept;
 }
 
 int flush(int fd) {

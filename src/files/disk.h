@@ -33,11 +33,21 @@ QString folderFailure(const QString& path, int error);
 // Gives the new, owner-only file `fd` its original's permissions: the owner of the file `original`
 // (`old`) where the system lets it be kept, else at least its group; then its access list (or takes
 // away one its folder gave it), then its mode: in that order, for the mode's group bits are the
-// list's mask, and so no step leaves the file more open than the original. Without an original
-// (`old` null), those the folder's owner would give a first file of their own: 0666 less the umask.
-// A disk that keeps no permissions of its own (a memory stick, a network share) may refuse all of
-// it. Returns whether the new file has the original's owner and group (true without one).
+// list's mask, and so no step leaves the file more open than the original. A file that cannot be the
+// original owner's, or in its group (a saver who may not give files away), is the saver's, and opens
+// to no one the original shuts out: where its group is another, the group class (the group's bits,
+// the list's groups) gives nothing; the list's named users keep what they had, and where its owner is
+// another a named entry gives the original's owner what the owner had (a disk without access lists
+// keeps the owner's bits for the saver alone). Without an original (`old` null), the file put aside
+// where `original` was, the last of its backups in a row from the first backup name on, stands in
+// for it; without one either, those the folder's owner would give a first file of their own: 0666
+// less the umask. A disk that keeps no permissions of its own (a memory stick, a network share) may
+// refuse all of it. Returns whether the new file has the original's owner and group (true without
+// one).
 bool givePermissions(int fd, const QByteArray& original, const struct stat* old);
+
+// The n-th backup name of `file`: "2.xml.bak", then "2.xml.1.bak", "2.xml.2.bak", …
+QByteArray backupNameOf(const QByteArray& file, int n);
 
 // Tests see the new file after each step of givePermissions; nullptr: nothing is called.
 void setPermissionStepForTests(void (*step)(int fd));

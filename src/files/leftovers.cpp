@@ -136,7 +136,8 @@ void clearFolder(const QByteArray& folder, const std::set<QByteArray>& names) {
 // A file whose mark leaves no content to read goes beside its name, as its bytes lie, under the first
 // free backup name, so that the next save writes the file anew instead of it being named unfinished at
 // every start. The file's lock is held throughout, as every save holds it: a save that waited for it
-// finds the name free and makes the file anew. The backup's name, or nothing.
+// finds the name free and makes the file anew, with the permissions of the file put aside, which is
+// the last of the name's backups in a row (disk::givePermissions). The backup's name, or nothing.
 std::optional<QByteArray> putAside(const QByteArray& name) {
     const Locked held = openLocked(name, Opening::ToClear);
     const struct stat& st = held.st;

@@ -583,7 +583,7 @@ void setFlushForTests(int (*flush)(int fd)) {
 }
 
 QString backupName(const QString& path, int n) {
-    return n == 0 ? path + QStringLiteral(".bak") : QStringLiteral("%1.%2.bak").arg(path).arg(n);
+    return QFile::decodeName(backupNameOf(QFile::encodeName(path), n));
 }
 
 // The content goes whole into a temporary file of the writer's own, locked and flushed; only then

@@ -51,10 +51,15 @@
 //   4. Done means on the disk: the new content, its name and its folder are flushed. After a failure
 //      every name reads the old content, except where only a flush after the new content was whole
 //      failed; then it reads the new one, which a power cut may still take back.
-//   5. Nothing the routine makes is more open than its original, not even for a moment: each own
-//      file, backup and file put aside is made owner-only, then given its original's owner, group,
-//      access list and mode, in that order (a first file: 0666 less the umask), before a byte of
-//      content (disk::givePermissions).
+//   5. Nothing the routine makes is more open than its original for any user, not even for a moment:
+//      each own file, backup and file put aside is made owner-only, then given its original's owner,
+//      group, access list and mode, in that order, before a byte of content (disk::givePermissions).
+//      A file made where a start put its file aside takes that file's permissions as its original's;
+//      any other first file, 0666 less the umask. A saver who may not give files away makes them
+//      the saver's: where the group cannot be the original's, the group class gives nothing (no
+//      group bits, none of the list's group entries; its named users keep what they had); where the
+//      owner cannot be, a named entry of the list gives the original's owner what the owner's bits
+//      gave it; on a disk without access lists it keeps only what others, or its group, may.
 //   6. A copy goes back only into the file it is the own copy of, only while that file bears the
 //      mark with the copy's token, and only whole. Any save since, through any name, took that mark
 //      away; the copy is then removed instead. A copy that a mark names but that is not whole is never
@@ -66,8 +71,10 @@
 //      that file's other names, and an export's unfinished file beside it, where no start clears.
 //   8. Nothing but a plain file the user may write is replaced: a file marked read-only (also for
 //      an administrator), another user's file this user may not write, a pipe, a device, a folder are
-//      refused. A link is written through and stays a link; a file with several names, or another
-//      user's, is written in its own place, so that every name and owner keeps it.
+//      refused. A link is written through and stays a link; a file with several names is written in
+//      its own place, so that every name keeps it; so is another user's (or another group's) file
+//      where the saver cannot give the new one its owner and group. An administrator replaces such
+//      a file: a new file under the name, its owner, group, mode and access list kept.
 //
 // LOCKS (flock, on the file itself)
 //   1. A save locks (exclusive) every file its names lead to before it reads any, in the order of
@@ -111,7 +118,8 @@
 //   R6 remove the copy that the replaced         that copy, its file gone          leaves it: the old
 //      file's mark named (removeCopyWithToken)                                     file's other names
 //                                                                                  may read it
-//   In its own place: a file with several names, or another user's (the same calls)
+//   In its own place: a file with several names, or another user's the saver cannot give away (the
+//   same calls)
 //   P1 lock, read, build, as R1                  nothing changed                   nothing
 //   P2 copy the old content into an unfinished   an unfinished copy                removes it
 //      file, headed, with the file's
@@ -151,7 +159,10 @@
 //   C4 a mark whose copy is gone or not whole:   the file under its backup name,   names the backup
 //      the file put aside, under its lock; one   or an unfinished file as N1
 //      with other names written anew by N1-N3
-//      and this name removed (putAside)
+//      and this name removed (putAside). The
+//      next save's file under the name takes
+//      the permissions of the one put aside:
+//      the last of the name's backups in a row
 //   C5 each note followed to its copy, settled   the copy settled, its note left   removes the note
 //      as C2 (settleNote)
 //
@@ -258,10 +269,10 @@ void setFlushForTests(int (*flush)(int fd));
 // Writes `bytes` whole as a new file under the first of the names nameAt(0), nameAt(1), … that no
 // file holds, never over one that is there, also when another program takes a name at the same
 // instant. Returns the name the content went to, or was meant for, and why it did not go there. A
-// name is taken whole or not at all: no name ever holds part of it. The
-// new file gets the owner (where the system lets it), group, mode and access list of the file `like`,
-// where one is given and there (else a first file's permissions), before its first byte. The temporary
-// file it is made in is named after nameAt(0), so that a start clears what a kill left of it.
+// name is taken whole or not at all: no name ever holds part of it. The new file gets the owner,
+// group, mode and access list of the file `like`, where one is given and there (else a first file's
+// permissions), before its first byte, as invariant 5 gives them. The temporary file it is made in
+// is named after nameAt(0), so that a start clears what a kill left of it.
 struct NewFile {
     QString path;
     std::optional<ui::Error> failure;

@@ -20,12 +20,14 @@
 #include <atomic>
 #include <cerrno>
 #include <cstdio>
+#include <functional>
 #include <mutex>
 #include <thread>
 #include <vector>
 
 #include "common/text_file.h"
 #include "files/disk.h"
+#include "files/leftovers.h"
 #include "files/waits.h"
 #include "platform/error.h"
 #include "platform/program_folder.h"
@@ -391,6 +393,195 @@ TEST_F(WholeFileTest, NoStepOfGivingANewFileItsPermissionsLeavesItMoreOpenThanIt
         const int written = ::open(base.constData(), O_RDONLY | O_CLOEXEC);
         EXPECT_FALSE(nobodyCanRead(written));
         ::close(written);
+    }
+}
+
+// Another user of the saver's own group, whom the file shuts out, watching the folder from a process
+// of its own: it opens each path it is sent, and keeps those it could open. Asked from any process
+// (the saver's, a killed save's, the test's), so that what it saw outlives them.
+class Watcher {
+public:
+    Watcher(uid_t user, gid_t group) {
+        if (::pipe(ask_) != 0 || ::pipe(answer_) != 0) return;
+        std::fflush(nullptr);
+        pid_ = ::fork();
+        if (pid_ == 0) {
+            ::close(ask_[1]);
+            ::close(answer_[0]);
+            if (::setgroups(1, &group) != 0 || ::setgid(group) != 0 || ::setuid(user) != 0) ::_exit(2);
+            serve();
+        }
+        ::close(ask_[0]);
+        ::close(answer_[1]);
+    }
+    ~Watcher() {
+        ::close(ask_[1]);
+        ::close(answer_[0]);
+        if (pid_ > 0) ::waitpid(pid_, nullptr, 0);
+    }
+    Watcher(const Watcher&) = delete;
+    Watcher& operator=(const Watcher&) = delete;
+
+    bool opens(const QByteArray& path) {
+        ask(path);
+        char opened = 1;
+        return ::read(answer_[0], &opened, 1) != 1 || opened != 0;
+    }
+    // The paths it could open so far, and how many it was sent.
+    QByteArrayList opened(quint32& asked) {
+        ask({});
+        quint32 size = 0;
+        if (::read(answer_[0], &asked, 4) != 4 || ::read(answer_[0], &size, 4) != 4) return {"no answer"};
+        QByteArray paths(size, Qt::Uninitialized);
+        for (quint32 done = 0; done < size;) {
+            const ssize_t n = ::read(answer_[0], paths.data() + done, size - done);
+            if (n <= 0) return {"no answer"};
+            done += quint32(n);
+        }
+        return paths.isEmpty() ? QByteArrayList() : paths.split('\n');
+    }
+
+private:
+    void ask(const QByteArray& path) {
+        const quint32 size = quint32(path.size());
+        (void)!::write(ask_[1], &size, 4);
+        (void)!::write(ask_[1], path.constData(), size);
+    }
+    [[noreturn]] void serve() {
+        QByteArrayList opened;
+        quint32 asked = 0;
+        for (quint32 size = 0; ::read(ask_[0], &size, 4) == 4;) {
+            QByteArray path(size, Qt::Uninitialized);
+            if (size > 0 && ::read(ask_[0], path.data(), size) != ssize_t(size)) break;
+            if (size == 0) {
+                const QByteArray all = opened.join('\n');
+                const quint32 length = quint32(all.size());
+                (void)!::write(answer_[1], &asked, 4);
+                (void)!::write(answer_[1], &length, 4);
+                (void)!::write(answer_[1], all.constData(), length);
+                continue;
+            }
+            ++asked;
+            const int fd = ::open(path.constData(), O_RDONLY | O_CLOEXEC);
+            if (fd >= 0) opened << path;
+            const char answer = fd >= 0 ? 1 : 0;
+            if (fd >= 0) ::close(fd);
+            (void)!::write(answer_[1], &answer, 1);
+        }
+        ::_exit(0);
+    }
+
+    int ask_[2] = {-1, -1}, answer_[2] = {-1, -1};
+    pid_t pid_ = -1;
+};
+
+Watcher* watching = nullptr;
+
+void watchStep(int fd) {
+    char link[64];
+    std::snprintf(link, sizeof link, "/proc/self/fd/%d", fd);
+    char path[4096];
+    const ssize_t n = ::readlink(link, path, sizeof path);
+    watching->opens(QByteArray(path, n > 0 ? int(n) : 0));
+}
+
+// A saver who may write another user's file but not give a file away (nobody, by the file's list),
+// and a watcher of the saver's own group whom the file shuts out: no file the routine makes beside
+// the file is ever open to the watcher, at any step of its permissions nor once made, and the file's
+// owner can still read each. Not where the file is written in its own place (its copy), nor a backup
+// of it, nor the file made anew after a start put it aside, whose group is now the saver's.
+TEST_F(WholeFileTest, ASaverWhoCannotGiveFilesAwayMakesNoneOpenToItsOwnGroup) {
+    const struct passwd* nobody = ::getpwnam("nobody");
+    if (::geteuid() != 0 || !nobody) GTEST_SKIP() << "needs root to save and watch as other users";
+    const uid_t saver = nobody->pw_uid;
+    const gid_t saversGroup = nobody->pw_gid;
+    const uid_t watcherId = saver - 7;  // no user of its own is needed, only its group
+    const uid_t ownerId = saver - 8;
+    const struct group* daemon = ::getgrnam("daemon");
+    const gid_t filesGroup = daemon ? daemon->gr_gid : 1;
+    ASSERT_NE(filesGroup, saversGroup);
+    const QByteArray secret = "Иванов Иван Иванович\r\n";
+    struct Case {
+        const char* what;
+        std::function<void(const QString& file)> save;
+    };
+    const Case cases[] = {
+        {"written in its own place, killed with its copy beside it",
+         [&](const QString& file) { killSaveAtFlush(file, secret + "2", ContentFlush); }},
+        {"a backup of it",
+         [&](const QString& file) {
+             const NewFile backup =
+                 writeNewWholeFile([&](int n) { return backupName(file, n); }, secret, file);
+             EXPECT_EQ(reasonOf(backup.failure), "");
+         }},
+        {"made anew after a start put it aside",
+         [&](const QString& file) {
+             killSaveAtFlush(file, secret + "2", ContentFlush);
+             for (const QString& name : entries(QFileInfo(file).path()).filter(".old"))
+                 EXPECT_TRUE(QFile::remove(QFileInfo(file).path() + "/" + name));
+             EXPECT_EQ(clearLeftovers({file}).size(), 1u);
+             EXPECT_EQ(reasonOf(writeWholeFile(file, secret + "3")), "");
+             EXPECT_EQ(readWholeFile(file).bytes, secret + "3");
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ProgramFolder f;
+        ui::setProgramFolder(f.path());
+        ASSERT_EQ(::chmod(QFile::encodeName(f.path()).constData(), 0755), 0);
+        f.write("data/1.txt", secret);
+        const QByteArray data = QFile::encodeName(f.file("data"));
+        ASSERT_EQ(::chown(data.constData(), saver, saversGroup), 0);
+        ASSERT_EQ(::chmod(data.constData(), 0755), 0);
+        const QByteArray file = QFile::encodeName(f.file("data/1.txt"));
+        ASSERT_EQ(::chown(file.constData(), ownerId, filesGroup), 0);
+        ASSERT_EQ(::chmod(file.constData(), 0660), 0);
+        // user::rw- user:<saver>:rw- group::rw- mask::rw- other::---
+        QByteArray list("\x02\0\0\0", 4);
+        for (const std::array<quint32, 3>& e : {std::array<quint32, 3>{0x01, 6, ~0u},
+                                                {0x02, 6, saver},
+                                                {0x04, 6, ~0u},
+                                                {0x10, 6, ~0u},
+                                                {0x20, 0, ~0u}}) {
+            const quint16 tag = quint16(e[0]), perm = quint16(e[1]);
+            list += QByteArray(reinterpret_cast<const char*>(&tag), 2);
+            list += QByteArray(reinterpret_cast<const char*>(&perm), 2);
+            list += QByteArray(reinterpret_cast<const char*>(&e[2]), 4);
+        }
+        if (!setAccessList(f.file("data/1.txt"), list)) GTEST_SKIP() << "the disk keeps no access lists";
+        f.write("data/open.txt", "");
+        ASSERT_EQ(::chmod(QFile::encodeName(f.file("data/open.txt")).constData(), 0644), 0);
+        const ino_t original = statOf(f.file("data/1.txt")).st_ino;
+
+        Watcher watcher(watcherId, saversGroup), owner(ownerId, filesGroup);
+        if (!watcher.opens(QFile::encodeName(f.file("data/open.txt"))))
+            GTEST_SKIP() << "another user cannot reach " << data.constData();
+        ASSERT_FALSE(watcher.opens(file)) << "the set-up lets the watcher read the file";
+        quint32 before = 0;
+        const QByteArrayList reached = watcher.opened(before);
+        watching = &watcher;
+        const ChildOutcome outcome = runInChild([&] {
+            if (::setgroups(1, &saversGroup) != 0 || ::setgid(saversGroup) != 0 || ::setuid(saver) != 0)
+                GTEST_SKIP() << "cannot save as nobody";
+            ::umask(022);
+            disk::setPermissionStepForTests(&watchStep);
+            c.save(f.file("data/1.txt"));
+            disk::setPermissionStepForTests(nullptr);
+        });
+        watching = nullptr;
+        if (outcome == ChildOutcome::Skipped) GTEST_SKIP() << "cannot save as nobody";
+        quint32 steps = 0;
+        EXPECT_EQ(watcher.opened(steps), reached);
+        EXPECT_GE(steps - before, 3u);
+        // Every file the routine made beside the file, now that it is done.
+        QStringList made;
+        for (const QString& name : entries(f.file("data")))
+            if (name != "open.txt" && statOf(f.file("data/" + name)).st_ino != original) made << name;
+        EXPECT_FALSE(made.isEmpty());
+        for (const QString& name : made) {
+            EXPECT_FALSE(watcher.opens(QFile::encodeName(f.file("data/" + name)))) << name.toStdString();
+            EXPECT_TRUE(owner.opens(QFile::encodeName(f.file("data/" + name)))) << name.toStdString();
+        }
     }
 }
 
