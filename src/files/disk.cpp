@@ -197,7 +197,10 @@ QByteArray backupNameOf(const QByteArray& file, int n) {
 bool givePermissions(int fd, const QByteArray& original, const struct stat* given) {
     if (!given) {
         // A file made anew where a start put its file aside is as private as that file was.
-        if (const auto aside = original.isEmpty() ? std::nullopt : standIn(original)) {
+        if (auto aside = original.isEmpty() ? std::nullopt : standIn(original)) {
+            // Its owner may still read and write it: a backup marked read-only would otherwise make
+            // a file no later save may replace.
+            aside->second.st_mode |= S_IRUSR | S_IWUSR;
             (void)givePermissions(fd, aside->first, &aside->second);
             return true;
         }

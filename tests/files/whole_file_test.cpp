@@ -585,6 +585,18 @@ TEST_F(WholeFileTest, ASaverWhoCannotGiveFilesAwayMakesNoneOpenToItsOwnGroup) {
     }
 }
 
+// A list made anew beside its backups takes the last one's permissions, but stays its owner's to read
+// and write: a backup marked read-only never makes a list that no later save may replace.
+TEST_F(WholeFileTest, AFileMadeBesideAReadOnlyBackupStaysItsOwnersToWrite) {
+    folder.write("data/1.txt.bak", "kept");
+    const QString backup = folder.file("data/1.txt.bak");
+    ASSERT_EQ(::chmod(QFile::encodeName(backup).constData(), 0440), 0);
+    EXPECT_EQ(reasonOf(writeWholeFile(folder.file("data/1.txt"), "first")), "");
+    EXPECT_EQ(statOf(folder.file("data/1.txt")).st_mode & 0777, 0640u);
+    EXPECT_EQ(reasonOf(writeWholeFile(folder.file("data/1.txt"), "second")), "");
+    EXPECT_EQ(folder.read("data/1.txt"), QByteArray("second"));
+}
+
 // As a user whom permissions bind, in a folder everyone may write: a file of root's that the user
 // may not write is refused and stays, however the folder would let it be replaced; one the user may
 // write is written in its own place and keeps its owner, mode and access list.
