@@ -54,8 +54,8 @@
 //   5. Nothing the routine makes is more open than its original for any user, not even for a moment:
 //      each own file, backup and file put aside is made owner-only, then given its original's owner,
 //      group, access list and mode, in that order, before a byte of content (disk::givePermissions).
-//      A file made where a start put its file aside takes that file's permissions as its original's;
-//      any other first file, 0666 less the umask. A saver who may not give files away makes them
+//      A first file beside the name's backups takes the last one's as its original's (the file a
+//      start put aside, C4), its owner's reading and writing added; any other, 0666 less the umask. A saver who may not give files away makes them
 //      the saver's: where the group cannot be the original's, the group class gives nothing (no
 //      group bits, none of the list's group entries; its named users keep what they had); where the
 //      owner cannot be, a named entry of the list gives the original's owner what the owner's bits
@@ -66,9 +66,10 @@
 //      put back and never removed.
 //   7. No state that needs a hand delete where a start clears (the program folder, its data folder,
 //      where their files lead): a kill anywhere leaves only own files, marks and notes, which the
-//      next start clears (the table below), or a file put aside, which the start names. Two things
+//      next start clears (the table below), or a file put aside, which the start names. Three things
 //      stay by design: the copy of a file replaced since (R6, C2), which may still be the content of
-//      that file's other names, and an export's unfinished file beside it, where no start clears.
+//      that file's other names, an export's unfinished file beside it, where no start clears, and on
+//      a disk that claims names (N2) an empty file under the name.
 //   8. Nothing but a plain file the user may write is replaced: a file marked read-only (also for
 //      an administrator), another user's file this user may not write, a pipe, a device, a folder are
 //      refused. A link is written through and stays a link; a file with several names is written in
