@@ -1,11 +1,12 @@
 // The student base window's design, load, size, close and its three file buttons.
 #include "student_base/baza_vazed.h"
 
-#include <QCryptographicHash>
+#include <QDataStream>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
+#include <QHashFunctions>
 #include <QScreen>
 #include <charconv>
 #include <cmath>
@@ -41,8 +42,14 @@ constexpr ui::Twips kMinimumHeight = ui::Twips(720) + ui::Form::kTitleAndBottom;
 // The room round the spreadsheet: the window's borders and the buttons above it.
 constexpr ui::Twips kAroundSheetWidth{250}, kAroundSheetHeight{1300};
 
+// A content told from another by its length and a hash of it: no accident makes two differ only
+// there, and a ten-thousand-student base takes a millisecond, not a cryptographic hash's tens.
 QByteArray digest(const QByteArray& bytes) {
-    return QCryptographicHash::hash(bytes, QCryptographicHash::Sha256);
+    QByteArray d;
+    QDataStream out(&d, QIODevice::WriteOnly);
+    out << qint64(bytes.size())
+        << quint64(qHashBits(bytes.constData(), size_t(bytes.size()), 0x9e3779b97f4a7c15));
+    return d;
 }
 
 workbook::Workbook designWorkbook() {
@@ -256,13 +263,13 @@ void BazaVazed::loadStudentBase(const files::Read& read) {
                                                  "останется рядом под именем %1.")
                                       .arg(QFileInfo(toldBackup_).fileName()));
     }
-    tableRead_ = digest(Spreadsheet1.workbook().toBytes());
+    tableRead_ = Spreadsheet1.changes();
 }
 
 bool BazaVazed::tableEdited() {
     // What the operator is typing counts as entered.
     Spreadsheet1.commitEdit();
-    return digest(Spreadsheet1.workbook().toBytes()) != tableRead_;
+    return Spreadsheet1.changes() != tableRead_;
 }
 
 void BazaVazed::applyKeptSize(bool widthRead, bool heightRead) {
@@ -378,7 +385,7 @@ void BazaVazed::Image1_Click() {
     }
     // The file now holds the table.
     baseRead_ = {true, digest(table)};
-    tableRead_ = digest(table);
+    tableRead_ = Spreadsheet1.changes();
 }
 
 void BazaVazed::Image4_Click() {

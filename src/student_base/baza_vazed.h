@@ -89,7 +89,7 @@ private:
     // What 2.xml held when the table was read from it, or when a save last wrote it or kept it as a
     // backup: a save that finds anything else there keeps that first.
     BaseContent baseRead_;
-    QByteArray tableRead_;  // the digest of the table's bytes then; another: the operator edited it
+    quint64 tableRead_ = 0;  // the table's count of changes then; another: the operator edited it
     QString exportName_;
 };
 

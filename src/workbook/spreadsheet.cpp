@@ -35,6 +35,7 @@ Spreadsheet::~Spreadsheet() {
 }
 
 void Spreadsheet::replace(const std::function<void()>& load) {
+    ++changes_;
     if (model_) model_->beginReplace();
     try {
         load();
@@ -70,6 +71,8 @@ GridView& Spreadsheet::grid() {
     if (!grid_) {
         grid_ = new GridView(widget());
         model_ = new GridModel(workbook_, grid_.data());
+        // The model tells a cell only where the operator's write changed it.
+        QObject::connect(model_, &QAbstractItemModel::dataChanged, grid_.data(), [this] { ++changes_; });
         grid_->setModel(model_);
         grid_->applySizes(workbook_.activeSheet());
         widget()->layout()->addWidget(grid_.data());

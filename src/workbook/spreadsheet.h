@@ -43,6 +43,9 @@ public:
     bool hasGrid() const { return !grid_.isNull(); }
     // Stores the text of a cell being typed, if any.
     void commitEdit();
+    // Counts every change of the workbook held: each load or workbook put in its place, and each
+    // write of the operator's in the grid. The same count again: nothing changed meanwhile.
+    quint64 changes() const { return changes_; }
 
 private:
     // Runs `load`, which replaces the workbook or throws and leaves it, with the grid told of it.
@@ -52,6 +55,7 @@ private:
     QString xmlUrl_;
     QPointer<GridView> grid_;
     GridModel* model_ = nullptr;  // owned by the grid
+    quint64 changes_ = 0;
 };
 
 }  // namespace workbook
