@@ -24,14 +24,12 @@ using namespace disk;
 
 namespace {
 
-// The mark, past the end of both the old and the new content: the copy's path and the token that
-// the copy's head holds too. No text file of the program's holds a NUL byte.
+// The mark's form (whole_file.h's WORDS). No text file of the program's holds a NUL byte.
 constexpr std::string_view kMarkHead{"\0velmox: old content in ", 24};
 constexpr std::string_view kMarkEnd{"\0velmox\0", 8};
-// The copy's first line: "velmox copy <token> <device> <inode> <length> <checksum>". The token ties
-// it to the mark, and holds wherever the folder is moved or copied to; the device and inode tell
-// which file it was taken of; the length and checksum of the content that follows tell a whole copy
-// from one that was cut or changed, which is never put back.
+// The head (whole_file.h's WORDS): "velmox copy <token> <device> <inode> <length> <checksum>". The
+// token holds wherever the folder is moved or copied to; a copy cut or changed since is not whole,
+// and never put back (invariant 6).
 constexpr std::string_view kCopyHead{"velmox copy "};
 constexpr qint64 kLongestCopyHead = 256;
 

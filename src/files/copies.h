@@ -16,8 +16,7 @@
 
 namespace files::copies {
 
-// The mark, past the end of both the old and the new content of a file being written in place: the
-// copy's path and the token that the copy's head holds too.
+// The mark (whole_file.h's WORDS), past the end of both the old and the new content.
 struct Mark {
     QByteArray copy;   // the path of the copy it names
     QByteArray token;  // the token of that copy
@@ -26,8 +25,7 @@ QByteArray markFor(const QByteArray& copy, const QByteArray& token);
 // The mark at the end of the open file of `size` bytes, if it bears one.
 std::optional<Mark> markOf(int fd, qint64 size);
 
-// A copy's head, its first line: the token that ties it to the mark, the device and inode of the file
-// it was taken of, and the length and checksum of the content that follows.
+// A copy's head (whole_file.h's WORDS).
 struct Head {
     QByteArray token;
     struct stat file {};  // the device and inode of the file it was taken of
@@ -66,21 +64,18 @@ Found copyNamedBy(const Mark& mark, const QByteArray& name);
 // named, for it is the one file whose repair or removal ends this.
 QString unreadableCopy(const Found& found);
 
-// Whether a copy is the file's own, which a save or a clearing of the file may put back or remove:
-// taken of this very file, or lying beside the name it is written through, under that name (its
-// folder moved or copied since). Any other copy with the mark's token, such as the one a file copied
-// to another folder still names, may be read, and is left to the file it is the own copy of.
+// Whether `copy` is the own copy (whole_file.h's WORDS) of the file `file` written through `name`.
 bool isOwnCopy(const Copy& copy, const QByteArray& name, const struct stat& file);
 
 // A path as every mark and every clearing names a copy: from the root, through no linked folder.
 QByteArray fromRoot(const QByteArray& path);
 
-// The note of a copy made where no start clears: in the program folder, under the copy's own name.
-// "" for a copy in the program folder or in its data folder, whose every copy the start settles.
+// The note of a copy (whole_file.h's WORDS): its path in the program folder; "" for a copy in the
+// program folder or in its data folder, whose every copy the start settles.
 QByteArray noteOf(const QByteArray& copy);
-// Made once the copy is whole under its name, and on the disk before the file bears its mark. Where
-// none can be made (a program folder on a read-only disk) the copy is still found through the mark
-// by whoever writes the file next, and meanwhile every reader reads it.
+// Step P3's note, made once the copy is whole under its name, and on the disk before the file bears
+// its mark (P4). Where none can be made (a program folder on a read-only disk) the copy is still
+// found through the mark by whoever writes the file next, and meanwhile every reader reads it.
 void makeNote(const QByteArray& copy);
 // A copy goes with its note: the one step every removal of a copy takes, once its caller has checked
 // that it may go.
@@ -97,11 +92,11 @@ void removeCopyWithToken(const QByteArray& copyPath, const QByteArray& token);
 // the error number.
 int rewrite(int fd, const QByteArray& content);
 
-// The copy that a mark on the file `fd` (`st`, at `path`) names, if it bears one and the copy is the
-// file's own. A save that replaces the file whole drops that copy once the new file is in place and
-// its folder is flushed: nothing can be put back into a file that no name leads to. Meanwhile the
-// save holds the old file's lock, so that a reader that has it open reads the copy first; a reader
-// that comes later finds the name replaced and opens it again.
+// The copy that a mark on the file `fd` (`st`, at `path`) names, if it bears one and the copy is
+// the file's own copy: the one a save that replaces the file whole drops at step R6, when nothing
+// can be put back into a file that no name leads to. Until then the save holds the old file's lock,
+// so that a reader that has it open reads the copy first; a reader that comes later finds the name
+// replaced and opens it again (lock rule 4).
 struct MarkedCopy {
     QByteArray path, token;
 };
@@ -115,8 +110,8 @@ struct Content {
     // The file bears a mark and that copy cannot be read, or holds no whole content (fd is -1).
     std::optional<ui::Error> failure;
 };
-// A file that bears a mark reads as the copy it names: the write in place that left it was killed.
-// `name` is the path it was opened by, beside which the copy lies when its folder has moved.
+// A marked file reads as the copy it names (invariant 1). `name` is the path it was opened by,
+// beside which the copy lies when its folder has moved.
 Content contentOf(int fd, const struct stat& st, const QByteArray& name);
 
 // The copies of the routine's own left beside the file at `name`, under its name ("<name>.~….old").

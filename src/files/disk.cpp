@@ -110,12 +110,9 @@ QByteArray listOf(const std::vector<Entry>& entries) {
     return list;
 }
 
-// The original's list (`entries`, or its mode's three where it has none) for a new file that is not
-// the original owner's, or not in its group. Where the group is another, the group class gives
-// nothing: the file's group and the list's named groups lose their entries, for the group is the
-// saver's now. Where the owner is another, a named entry gives the original's owner what the owner
-// had. Named users keep what the original's mask let them have; the mask lets them have it and no
-// more.
+// The original's list (`entries`, or its mode's three where it has none), narrowed as invariant 5
+// says for a new file that is not the original owner's, or not in its group. Named users keep what
+// the original's mask let them have; the mask lets them have it and no more.
 struct Narrowed {
     bool named = false;                    // the list names users (or groups), so the file needs it
     mode_t withList = 0, withoutList = 0;  // the mode beside the list, and where the disk keeps none
@@ -172,9 +169,9 @@ Narrowed narrow(std::vector<Entry>& entries, mode_t mode, uid_t owner, bool owne
     return n;
 }
 
-// The file that a first file at `name` stands in for: the last of its backups in a row from the first
-// backup name on, which a start that put the file aside under the first free one left there (or the
-// last backup made of it). Its path and state, or nothing.
+// The backup that stands in for the original of a first file at `name` (invariant 5): the last of
+// its backups in a row from the first backup name on, which a start that put the file aside under
+// the first free one left there (or the last backup made of it). Its path and state, or nothing.
 std::optional<std::pair<QByteArray, struct stat>> standIn(const QByteArray& name) {
     std::optional<std::pair<QByteArray, struct stat>> last;
     for (int n = 0; n < 1 << 20; ++n) {
@@ -196,10 +193,10 @@ QByteArray backupNameOf(const QByteArray& file, int n) {
 
 bool givePermissions(int fd, const QByteArray& original, const struct stat* given) {
     if (!given) {
-        // A file made anew where a start put its file aside is as private as that file was.
+        // A backup stands in for a first file's original (invariant 5).
         if (auto aside = original.isEmpty() ? std::nullopt : standIn(original)) {
-            // Its owner may still read and write it: a backup marked read-only would otherwise make
-            // a file no later save may replace.
+            // Its owner's reading and writing added (invariant 5): a backup marked read-only would
+            // otherwise make a file no later save may replace.
             aside->second.st_mode |= S_IRUSR | S_IWUSR;
             (void)givePermissions(fd, aside->first, &aside->second);
             return true;
@@ -209,10 +206,10 @@ bool givePermissions(int fd, const QByteArray& original, const struct stat* give
         return true;
     }
     const struct stat& old = *given;
-    // The file is owner-only now, and each step keeps it no more open than the original: the owner and
-    // group first (their bits are empty still), then the access list, which sets the mode's bits as
-    // the original's are, or the removal of one the folder gave the new file, whose mask the mode's
-    // group bits would otherwise widen; the mode only then, the same bits and the special ones.
+    // In invariant 5's order, each step no more open than the original: the owner and group while
+    // their bits are empty still; then the access list, which sets the mode's bits as the
+    // original's are, or the removal of one the folder gave the new file, whose mask the mode's
+    // group bits would otherwise widen; the mode, special bits and all, last.
     struct stat now {};
     if (::fstat(fd, &now) == 0 && (now.st_uid != old.st_uid || now.st_gid != old.st_gid))
         if (::fchown(fd, old.st_uid, old.st_gid) != 0) (void)::fchown(fd, uid_t(-1), old.st_gid);
@@ -394,7 +391,7 @@ int lockWithin(int fd, int operation) {
 }
 
 namespace {
-// lockWithin without waiting: for the clearing, which leaves what another program holds.
+// lockWithin without waiting: the clearing only tries (lock rule 5).
 int lockNow(int fd, int operation) {
     while (::flock(fd, operation | LOCK_NB) != 0) {
         if (errno == EINTR) continue;
@@ -427,8 +424,7 @@ Locked openLocked(const QByteArray& path, Opening how, const HoldOf& inHold) {
         return std::move(l);
     };
     const int flags = (how == Opening::ToSave ? O_RDONLY : O_RDWR) | O_NOFOLLOW;
-    // A name that keeps changing is another program at it: tried again while the action may wait,
-    // and a few times where it may not.
+    // A name that keeps changing is another program at it: opened again as lock rule 4 says.
     const auto giveUp = std::chrono::steady_clock::now() + fileWaitLeft();
     for (int attempt = 0;; ++attempt) {
         int error = 0;
@@ -479,9 +475,9 @@ bool removeUnheld(const QByteArray& path, int fd) {
 namespace {
 std::atomic<bool> noReplaceRefused{false};
 
-// The name taken by an exclusive create, which no two programs win, then the rename over it while it
-// is locked: a reader or a save that meets the empty file waits for the lock and finds the name
-// leading to the new file once it has it (lock rule 4).
+// Step N2's claim: an exclusive create, which no two programs win, then the rename over it while it
+// is locked, so that a reader or a save that meets the empty file finds the new one once it has the
+// lock (lock rule 4).
 int renameOverClaim(const QByteArray& from, const QByteArray& to) {
     const int claim = openRetried(to.constData(), O_WRONLY | O_CREAT | O_EXCL, 0600);
     if (claim < 0) return errno;

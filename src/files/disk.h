@@ -17,10 +17,8 @@
 
 namespace files::disk {
 
-// The endings of the routine's own files beside a file: an unfinished file (a new content before it
-// takes the file's place, or a copy not yet whole), and a whole copy of a file's old content while
-// the file is written in its own place. Between the file's name and the ending stand ".~" and seven
-// base-36 digits ("1.txt.~0k3f9a2.new").
+// The endings of the routine's own files (whole_file.h's WORDS): an unfinished file and a copy,
+// "1.txt.~0k3f9a2.new".
 inline constexpr char kNewEnding[] = ".new";
 inline constexpr char kOldEnding[] = ".old";
 
@@ -30,20 +28,13 @@ QString writeFailure(int error);
 // недоступна для записи").
 QString folderFailure(const QString& path, int error);
 
-// Gives the new, owner-only file `fd` its original's permissions: the owner of the file `original`
-// (`old`) where the system lets it be kept, else at least its group; then its access list (or takes
-// away one its folder gave it), then its mode: in that order, for the mode's group bits are the
-// list's mask, and so no step leaves the file more open than the original. A file that cannot be the
-// original owner's, or in its group (a saver who may not give files away), is the saver's, and opens
-// to no one the original shuts out: where its group is another, the group class (the group's bits,
-// the list's groups) gives nothing; the list's named users keep what they had, and where its owner is
-// another a named entry gives the original's owner what the owner had (a disk without access lists
-// keeps the owner's bits for the saver alone). Without an original (`old` null), the file put aside
-// where `original` was, the last of its backups in a row from the first backup name on, stands in
-// for it; without one either, those the folder's owner would give a first file of their own: 0666
-// less the umask. A disk that keeps no permissions of its own (a memory stick, a network share) may
-// refuse all of it. Returns whether the new file has the original's owner and group (true without
-// one).
+// Gives the new, owner-only file `fd` the permissions of the file `original` (`old`), in
+// invariant 5's order: the owner, else at least the group; then the access list (or takes away one
+// its folder gave it), for the mode's group bits are the list's mask; then the mode. Without an
+// original (`old` null), the backup that stands in for it (invariant 5, step C4), else a first
+// file's permissions (firstFileMode). A disk that keeps no permissions of its own (a memory stick,
+// a network share) may refuse all of it. Returns whether the new file has the original's owner and
+// group (true without one).
 bool givePermissions(int fd, const QByteArray& original, const struct stat* old);
 
 // The n-th backup name of `file`: "2.xml.bak", then "2.xml.1.bak", "2.xml.2.bak", …
@@ -84,18 +75,17 @@ std::optional<QByteArray> readToEnd(int fd, qint64 offset, qint64 size, int& err
 // Gives the open file the length `size`. 0 or the error number.
 int cut(int fd, qint64 size);
 
-// Takes flock's `operation` (LOCK_SH, LOCK_EX) on `fd`, waiting while another holds it, but no longer
-// than the action's budget of waits leaves (fileWaitLeft): 0, or EBUSY. A disk without locks
-// gives 0: there nothing can be waited for.
+// Takes flock's `operation` (LOCK_SH, LOCK_EX) on `fd`, waiting while another holds it, but no
+// longer than the action's budget of waits leaves (lock rule 5, fileWaitLeft): 0, or EBUSY. A disk
+// without locks gives 0: there nothing can be waited for.
 int lockWithin(int fd, int operation);
 
-// How a lock that another program holds is met: waited for within the action's budget (a save), only
-// tried (the clearing, which leaves what a running save holds), or waited for however long (a file
-// of the routine's own just made, which only a clearing trying it may hold for an instant).
+// How a lock that another program holds is met (lock rule 5): within the action's budget, only
+// tried, or however long (a file of the routine's own just made, which only a clearing trying it
+// may hold for an instant).
 enum class Wait { WithinBudget, Never, Always };
-// The one lock step of every writer and clearing: takes the exclusive lock of the file open as `fd`,
-// then checks that `path` still names it, for a name may have gone to another file, or to none,
-// while the lock was waited for. 0; EBUSY where another program holds it; ESTALE where the name no
+// The one lock step of every writer and clearing: the exclusive lock of the file open as `fd`, then
+// lock rule 4's look at `path`. 0; EBUSY where another program holds it; ESTALE where the name no
 // longer leads to it.
 int lockNamed(int fd, const QByteArray& path, Wait wait);
 
@@ -111,23 +101,21 @@ struct Locked {
     int error = 0;          // Failed: the system's error number, or 0 and `refusal`
     QString refusal;
 };
-// Who opens: a save, which reads the file and waits for its lock within the action's budget (a file
-// the user may write but not read is locked all the same), or the clearing, which may write it back
-// and only tries.
+// Who opens, and so how its lock is met (lock rule 5): a save, which reads the file (one the user
+// may write but not read is locked all the same), or the clearing, which may write it back.
 enum class Opening { ToSave, ToClear };
 // What the caller's hold makes of the file a name leads to, told from the opened descriptor: one it
 // holds already (not locked again: a second lock would wait for the first), one after every file it
 // holds in the order of lock rule 1 (waited for), or one before (only tried).
 enum class InHold { Held, InOrder, OutOfOrder };
 using HoldOf = std::function<InHold(const struct stat&)>;
-// Opens the file `path` names itself (no link) and locks it as `how` and `inHold` say (no hold:
-// in order). A name that leads to another file once the lock is had (the file replaced, or put aside
-// by a start, meanwhile) is opened again, for as long as the action's wait lasts (lock rule 4): the
-// lock is for the file the name leads to now, and a name that leads nowhere any more is a missing
-// file.
+// Opens the file `path` names itself (no link) and locks it as `how` and `inHold` say (no hold: in
+// order). A name that leads to another file once the lock is had (the file replaced, or put aside
+// by a start, meanwhile) is opened again (lock rule 4); one that leads nowhere any more is a
+// missing file.
 Locked openLocked(const QByteArray& path, Opening how, const HoldOf& inHold = {});
 // Waits, within the action's budget, until no other program holds the file `path` names, holding
-// nothing of it after: a save that let go of its hold waits so before it starts again.
+// nothing of it after: the wait of a save that let go of its hold (lock rule 1).
 void waitUntilFree(const QByteArray& path);
 
 // The one removal of a file of the routine's own (an unfinished file, a copy): the file open as `fd`
@@ -135,23 +123,20 @@ void waitUntilFree(const QByteArray& path);
 bool removeUnheld(const QByteArray& path, int fd);
 
 // Gives the file `from` the name `to` only if no file holds it: 0, EEXIST, or another error number.
-// A disk that renames only by replacing and takes no second name (a memory stick's FAT) gets the name
-// taken first by an exclusive create, locked, then the rename over it.
+// A disk that renames only by replacing and takes no second name (a memory stick's FAT) gets the
+// name claimed first (step N2).
 int renameNoReplace(const QByteArray& from, const QByteArray& to);
 // Tests make the disk refuse the no-replace rename and second names, as such a stick does.
 void setNoReplaceRefusedForTests(bool refused);
-// Gives the file `from` the first of the names nameAt(0), nameAt(1), … that no file holds, never one
-// that is there, also when another program takes a name at the same instant. 0 or the error number;
-// `taken` gets the name taken, or the last one tried.
+// Step N2: gives the file `from` the first of the names nameAt(0), nameAt(1), … that no file
+// holds. 0 or the error number; `taken` gets the name taken, or the last one tried.
 int renameToFirstFree(const QByteArray& from, const std::function<QString(int)>& nameAt, QString& taken);
 
-// Makes a file of the routine's own beside `target`, with `ending`, locked for as long as it is open:
-// a clearing running meanwhile sees from the lock that a running save holds it. It is made owner-only
-// and stays so until its maker gives it its permissions (givePermissions), before any content: no
-// other user can open it while it holds what its original keeps from them. The descriptor, or -1
-// with errno set.
+// Makes a file of the routine's own beside `target`, with `ending`, owner-only until its maker
+// gives it its permissions (invariant 5), and locked for as long as it is open, so that a clearing
+// leaves it (lock rule 6). The descriptor, or -1 with errno set.
 int makeOwnFile(const QByteArray& target, const char* ending, QByteArray& name);
-// The permissions the folder's owner would give a first file of their own: 0666 less the umask.
+// A first file's permissions (invariant 5): 0666 less the umask.
 mode_t firstFileMode();
 
 // Gives the file `from` a fresh name of the routine's own beside `target`, with `ending`, one that no

@@ -18,22 +18,22 @@ namespace {
 using namespace disk;
 using namespace copies;
 
-// Copies taken of the file `file` beside the name it is written through, left by earlier saves that
-// were killed or that could not remove them. The caller holds the file's lock and the file bears no
-// mark.
+// Step P7 for the copies taken of the file `file` beside the name it is written through, left by
+// earlier saves that were killed or could not remove them. The caller holds the file's lock and the
+// file bears no mark (invariant 6).
 void removeCopiesTakenOf(const QByteArray& target, const struct stat& file) {
     for (const QByteArray& copy : copiesBeside(target))
         removeUnheldCopyIf(copy, [&](const Head& head) { return sameFile(head.file, file); });
 }
 
-// Removes this write's own copy, and the one that a killed write's mark named; the caller holds the
-// file's lock, and the file bears no mark now.
+// Step P7 for this write's own copy and the one that a killed write's mark named; the caller holds
+// the file's lock, and the file bears no mark now (invariant 6).
 void removeWritesCopies(Write& w) {
     unlinkCopy(w.copy);
     if (!w.earlierCopy.isEmpty()) removeCopyWithToken(w.earlierCopy, w.earlierToken);
 }
 
-// The copy whole on the disk under a ".old" name that no file held; then the note.
+// Step P3; the ".old" name is one that no file held.
 int keepCopy(Write& w) {
     if (const int error = flush(w.copyFile.get())) return error;
     QByteArray copy;
@@ -51,7 +51,7 @@ int reserve(int fd, qint64 from, qint64 to) {
     return errno == EOPNOTSUPP || errno == ENOSYS || errno == EINTR ? 0 : errno;
 }
 
-// Every step after the copy: the mark, the new content, the cut that takes the mark away.
+// Steps P4 to P6, between keepCopy (P3) and the removals of P7.
 std::optional<ui::Error> writeMarked(Write& w) {
     const int file = w.file.get();
     if (const int error = keepCopy(w)) {
@@ -69,23 +69,22 @@ std::optional<ui::Error> writeMarked(Write& w) {
         if (cut(file, before) == 0 && flush(file) == 0) unlinkCopy(w.copy);
         return ui::Error(writeFailure(error));
     }
-    // The new content is on the disk before the cut takes the mark away: a power cut in between
-    // leaves the mark, and the file reads as its old content, never as a mix.
+    // P5 is on the disk before P6's cut takes the mark away: a power cut in between leaves the
+    // mark, and the file reads as its old content (invariant 1).
     error = writeAt(file, *w.bytes, 0);
     if (!error) error = flush(file);
     if (!error) error = cut(file, w.bytes->size());
     if (error) {
-        // The file still bears the mark: the old content goes back at once; if even that fails, the
-        // mark stays and every name reads the old content from the copy until a save or a start.
+        // The file still bears the mark: the old content goes back at once; if even that fails,
+        // every name reads the copy through the mark (invariant 1) until a save or a start (C2).
         if (rewrite(file, w.old) == 0) removeWritesCopies(w);
         return ui::Error(writeFailure(error));
     }
-    // The new content is whole and flushed; only the cut may not be on the disk. The copy stays for
-    // the start, which puts it back if the mark outlived a power cut, and removes it otherwise: until
-    // then every name reads the new content.
+    // Only the cut may not be on the disk: the copy stays for the start (step P6), and meanwhile
+    // every name reads the new content (invariant 4).
     if ((error = flush(file))) return ui::Error(writeFailure(error));
-    // Done: no mark names any copy now, so none left behind (a disk that refuses the removal) can
-    // undo this save.
+    // Step P7. No mark names any copy now, so none left behind (a disk that refuses the removal)
+    // can undo this save (invariant 6).
     removeWritesCopies(w);
     removeCopiesTakenOf(w.target, w.locked);
     return std::nullopt;
@@ -99,9 +98,8 @@ std::variant<Write, Moved, ui::Error> copyOldContent(const QByteArray& target, i
     w.target = target;
     w.bytes = &bytes;
     int error = 0;
-    // Written through a descriptor of its own; the lock the caller holds keeps out every other save of
-    // the file (through another name, from another program folder), a clearing putting a copy back,
-    // and readers, so two contents never mix.
+    // Written through a descriptor of its own, under the lock the caller holds (invariant 2,
+    // lock rule 3).
     QString refusal;
     w.file.reset(openPlainFile(target, O_RDWR | O_NOFOLLOW, error, refusal));
     if (!w.file.isOpen()) return ui::Error(refusal.isEmpty() ? writeFailure(error) : refusal);
@@ -109,11 +107,11 @@ std::variant<Write, Moved, ui::Error> copyOldContent(const QByteArray& target, i
     if (::fstat(w.file.get(), &w.locked) != 0 || ::fstat(locked, &held) != 0)
         return ui::Error(writeFailure(errno));
     // Only a hand that ignores the lock renames a file meanwhile: the content was built from
-    // another file.
+    // another file (invariant 3).
     if (!sameFile(w.locked, held)) return Moved{};
-    // A file marked by a killed write holds a mix: its content is the copy's. A copy that cannot be
-    // read fails the save and stays; where it is gone, the file is taken as it lies, mark and all, so
-    // that a failed save leaves it as found.
+    // A marked file's content is the copy's (whole_file.h's WORDS). A copy that cannot be read
+    // fails the save and stays (invariant 6); where it is gone, the file is taken as it lies, mark
+    // and all, so that a failed save leaves it as found.
     std::optional<QByteArray> old;
     if (const std::optional<Mark> mark = markOf(w.file.get(), w.locked.st_size)) {
         Found found = copyNamedBy(*mark, target);
@@ -129,7 +127,8 @@ std::variant<Write, Moved, ui::Error> copyOldContent(const QByteArray& target, i
     if (!old) old = readAt(w.file.get(), 0, w.locked.st_size, error);
     if (!old) return ui::Error(readFailure(error));
     w.old = *std::move(old);
-    // Whoever may read the file may read its copy, to read through it or put it back after a kill.
+    // Whoever may read the file may read its copy (invariant 5), to read through it or put it back
+    // after a kill.
     w.copyFile.reset(makeOwnFile(target, kNewEnding, w.copy));
     if (!w.copyFile.isOpen()) return ui::Error(folderFailure(QFile::decodeName(target), errno));
     (void)givePermissions(w.copyFile.get(), target, &w.locked);

@@ -1,7 +1,6 @@
 #pragma once
-// The write of a file in its own place (a file with several names, a file of another user): the
-// writer's side of the copies and marks (copies.h), which whole_file.h states. Internal to the file
-// routine.
+// The write of a file in its own place (invariant 8; steps P2 to P7 of whole_file.h): the writer's
+// side of the copies and marks (copies.h). Internal to the file routine.
 #include <sys/stat.h>
 
 #include <QByteArray>
@@ -18,13 +17,13 @@ namespace files::inplace {
 // A new content on its way into a file written in its own place.
 struct Write {
     QByteArray target;        // the file, as the system names it
-    Descriptor file;          // open for writing; the writer holds the file's lock (exclusive) throughout
+    Descriptor file;          // open for writing, under the caller's lock (lock rule 1)
     struct stat locked {};    // the file as it was when its content was read
     QByteArray old;           // its content as readers see it, which a failed write puts back
-    QByteArray earlierCopy;   // the copy that a killed write's mark names; it goes with this save
+    QByteArray earlierCopy;   // the copy that a killed write's mark names; it goes at step P7
     QByteArray earlierToken;  // that copy's token
-    QByteArray copy;          // the copy of `old`: unfinished ("….new") while made, "….old" once whole
-    QByteArray token;         // in the copy's head and in the mark, which it ties together
+    QByteArray copy;          // the copy of `old`: unfinished (P2) until named a copy (P3)
+    QByteArray token;         // the copy's token
     Descriptor copyFile;      // open and locked
     const QByteArray* bytes = nullptr;
 };
@@ -36,9 +35,9 @@ struct Write {
 struct Moved {};
 std::variant<Write, Moved, ui::Error> copyOldContent(const QByteArray& target, int locked,
                                                      const QByteArray& bytes);
-// Writes the new content over the old, behind the copy and the mark. Nothing once it is on the disk,
-// else why not (invariant 4 of whole_file.h tells what every name then reads). Closes what
-// copyOldContent opened.
+// Steps P3 to P7 (keepCopy, writeMarked, removeWritesCopies): the new content over the old, behind
+// the copy and the mark. Nothing once it is on the disk, else why not (invariant 4 tells what every
+// name then reads). Closes what copyOldContent opened.
 std::optional<ui::Error> writeNewContent(Write& w);
 
 }  // namespace files::inplace

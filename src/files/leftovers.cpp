@@ -29,28 +29,24 @@ void putBackOrRemove(int file, const struct stat& st, const QByteArray& name, co
     if (lockNamed(copy.fd.get(), copy.path, Wait::Never) != 0 || !isOwnCopy(copy, name, st)) return;
     const std::optional<Mark> mark = markOf(file, st.st_size);
     if (mark && mark->token == copy.head.token) {
-        // Back into the file that bears its mark, wherever the folder went, if it is whole.
+        // Put back only whole (invariant 6), wherever the folder went.
         int error = 0;
         if (const std::optional<QByteArray> old = copy.content(error); old && rewrite(file, *old) == 0)
             unlinkCopy(copy.path);
         return;
     }
-    // A copy that a mark still names, its head changed since, stays with the file's only old content;
-    // so does one outdated by a later mark whose own copy is not whole, which leaves this one the only
-    // old content there is.
+    // A copy that a mark still names, its head changed since, stays (invariant 6); so does one
+    // outdated by a later mark whose own copy is not whole, which leaves this one the only old
+    // content there is.
     if (mark && (nameOf(mark->copy) == nameOf(copy.path) || !copyNamedBy(*mark, name).copy.fd.isOpen()))
         return;
-    // Once no mark names it, it goes. A copy of a file since replaced stays: the file's other names may
-    // still need it.
+    // No mark names it: it goes (invariant 6), unless its file was replaced since (R6,
+    // invariant 7).
     if (sameFile(st, copy.head.file)) unlinkCopy(copy.path);
 }
 
-// The clearing's decision on one copy left beside its file, never waiting for a file another program
-// holds: put back into the file when the file bears the mark that holds the copy's token and the copy
-// is whole (its length and checksum as its head says); removed when it was taken of this very file and
-// no mark on the file names it any more (a save since took the mark away); else left (a save runs; the
-// file was replaced and the copy may still be the content of its other names; a mark names it but it
-// is not whole). What is no copy of this routine's making (no head) is left alone.
+// Step C2 for one copy left beside its file, as invariant 6 says, only trying the file's lock
+// (lock rule 5). What is no copy of this routine's making (no head) is left alone.
 void settleCopy(const QByteArray& given) {
     const QByteArray path = fromRoot(given);
     const std::optional<OwnName> own = ownNameOf(nameOf(path));
@@ -62,10 +58,9 @@ void settleCopy(const QByteArray& given) {
     if (file.state == Locked::State::Held) putBackOrRemove(file.fd.get(), file.st, name, copy);
 }
 
-// The same for the copy that the mark on the file `file` (`st`, at `name`, held as the clearing holds
-// it) names, wherever it lies: the copy of a killed save through another name of the file, in another
-// program folder. True where the mark leaves no content to read, for its copy is gone or not whole
-// (and none that cannot be read may be it): the caller puts the file aside.
+// Step C3 for the mark on the file `file` (`st`, at `name`, held as the clearing holds it), whose
+// copy may lie anywhere. True where that copy is gone or not whole (and none that cannot be read
+// may be it): the caller puts the file aside (C4).
 bool markLeavesNoContent(int file, const struct stat& st, const QByteArray& name) {
     const std::optional<Mark> mark = markOf(file, st.st_size);
     if (!mark) return false;
@@ -78,10 +73,9 @@ bool markLeavesNoContent(int file, const struct stat& st, const QByteArray& name
     return !found.error;
 }
 
-// A copy made where no start clears (beside an exported file) leaves a note in the program folder: a
-// link to it under its own name. The clearing follows the note at `notePath` to its copy, settles the
-// copy, and removes the note once the copy is gone from beside its file, which is there (not a stick
-// that is away, nor its empty mount point). What is no such note is left alone.
+// Step C5 for the note at `notePath`: its copy settled as C2, and the note removed once the copy is
+// gone from beside its file, which is there (not a stick that is away, nor its empty mount point).
+// What is no such note is left alone.
 void settleNote(const QByteArray& notePath) {
     struct stat st {};
     if (::lstat(notePath.constData(), &st) != 0 || !S_ISLNK(st.st_mode)) return;
@@ -89,7 +83,7 @@ void settleNote(const QByteArray& notePath) {
     const ssize_t n = ::readlink(notePath.constData(), copy.data(), size_t(copy.size()));
     if (n <= 0) return;
     copy.resize(n);
-    // A note is a link from the program folder to a copy of the same name, made where no start looks.
+    // A note (whole_file.h's WORDS) is what noteOf makes of its copy.
     const std::optional<OwnName> own = ownNameOf(nameOf(copy));
     if (!copy.startsWith('/') || nameOf(copy) != nameOf(notePath) || !own || !own->isCopy ||
         noteOf(copy) != realFolder(folderOf(notePath)) + '/' + nameOf(notePath))
@@ -103,7 +97,7 @@ void settleNote(const QByteArray& notePath) {
         ::unlink(notePath.constData());
 }
 
-// A killed save's unfinished file goes, unless the save runs still: it holds the file's lock.
+// Step C1 for one unfinished file, unless its save runs still: it holds the file's lock.
 bool removeUnfinished(const QByteArray& path) {
     const Descriptor fd = openPlain(path, O_RDONLY | O_NOFOLLOW);
     return fd.isOpen() && removeUnheld(path, fd.get());
@@ -121,7 +115,8 @@ void clearFolder(const QByteArray& folder, const std::set<QByteArray>& names) {
         // A copy proves by its head that it is the routine's own, whatever file it was taken of (an
         // export into this folder too); an unfinished file is known only by the file it is named
         // after.
-        // A backup is made under its file's first backup name, whatever name it takes in the end.
+        // A backup is made under its file's first backup name, whatever name it takes in the end
+        // (step N1).
         const bool ofBackup = own->file.endsWith(".bak") && names.count(own->file.chopped(4));
         if (own->isCopy)
             copies.push_back(path);
@@ -133,11 +128,10 @@ void clearFolder(const QByteArray& folder, const std::set<QByteArray>& names) {
     if (removed) (void)flushFolder(folder);
 }
 
-// A file whose mark leaves no content to read goes beside its name, as its bytes lie, under the first
-// free backup name, so that the next save writes the file anew instead of it being named unfinished at
-// every start. The file's lock is held throughout, as every save holds it: a save that waited for it
-// finds the name free and makes the file anew, with the permissions of the file put aside, which is
-// the last of the name's backups in a row (disk::givePermissions). The backup's name, or nothing.
+// Step C4: a file whose mark leaves no content to read goes beside its name, as its bytes lie,
+// under the first free backup name, its lock held throughout (invariant 2): a save that waited for
+// it finds the name free and makes the file anew, with the permissions of the file put aside
+// (invariant 5). The backup's name, or nothing.
 std::optional<QByteArray> putAside(const QByteArray& name) {
     const Locked held = openLocked(name, Opening::ToClear);
     const struct stat& st = held.st;
@@ -148,8 +142,8 @@ std::optional<QByteArray> putAside(const QByteArray& name) {
         return std::nullopt;
     QString backup;
     if (st.st_nlink > 1) {
-        // Its other names keep the file, and their saves write into it: the bytes go into a file of
-        // their own, and this name alone goes.
+        // Its other names keep the file, and their saves write into it: the bytes are written
+        // anew (N1 to N3), and this name alone goes.
         int error = 0;
         const std::optional<QByteArray> bytes = readAt(file.get(), 0, st.st_size, error);
         const QString given = QFile::decodeName(name);
@@ -194,8 +188,8 @@ std::vector<SetAsideFile> clearLeftovers(const QStringList& files) {
         marked.emplace_back(given, folder + '/' + nameOf(file));
     }
     for (const auto& [folder, names] : folders) clearFolder(folder, names);
-    // A file still marked has its copy elsewhere: a killed save through another name of it, in
-    // another program folder; or none is left.
+    // A file still marked has its copy elsewhere (step C3): a killed save through another name of
+    // it, in another program folder; or none is left (C4).
     std::vector<SetAsideFile> setAside;
     for (const auto& [given, name] : marked) {
         const std::optional<QByteArray> backup = putAside(name);

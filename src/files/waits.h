@@ -1,9 +1,8 @@
 #pragma once
 // How long the program waits for files that other programs hold for a moment (a save of theirs in
-// the file's own place, a reader): about five seconds in all for one operator action, however many
-// files it touches, so that a few busy files never freeze the window for longer. Outside any action
-// (a test, a program without windows) each wait has the whole time to itself. Qt Core only; safe
-// from several threads.
+// the file's own place, a reader): an action's one budget (whole_file.h's WORDS, lock rule 5), so
+// that a few busy files never freeze the window for longer; outside any action (a test, a program
+// without windows) each wait has the whole of it. Qt Core only; safe from several threads.
 #include <chrono>
 
 namespace files {

@@ -35,9 +35,8 @@ using namespace disk;
 // Why a file in the way is not replaced, or "" when it may be.
 QString refusal(const QByteArray& target, const struct stat& old) {
     if (QString what = notAPlainFile(old.st_mode); !what.isEmpty()) return what;
-    // A file marked read-only stays as it is, also for an administrator, whom the rename would
-    // otherwise let replace it; so does a file of someone else's that this user may not write,
-    // though the folder would let the rename replace it.
+    // Refused (invariant 8), though the rename would let an administrator replace a read-only file,
+    // and anyone replace another's file in a folder they may write.
     if (!(old.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH))) return QStringLiteral("файл только для чтения");
     if (::faccessat(AT_FDCWD, target.constData(), W_OK, AT_EACCESS) != 0 &&
         (errno == EACCES || errno == EPERM))
@@ -63,7 +62,7 @@ struct Name {
 struct Group {
     QByteArray target;                // as the system names it, through no link
     QByteArray missingAt;             // a file not there: where it would be, through no linked folder
-    Locked lock;                      // from before its read until the save ends
+    Locked lock;                      // from before its read until the save ends (lock rule 1)
     std::vector<Name> names;          // the caller's names that lead to it, in the caller's order
     std::optional<QByteArray> bytes;  // the new content its names built, or were given
     // Its write, from the write aside to the rename or the write in place.
@@ -109,8 +108,8 @@ copies::Content contentAsMarked(int fd, const struct stat& st, const QByteArray&
     return content;
 }
 
-// What the group's file holds, read through its lock, as a reader reads it. Its failure names no file:
-// each of the caller's names takes it under its own.
+// What the group's file holds, read through its lock (lock rule 3) as a reader reads it. Its
+// failure names no file: each of the caller's names takes it under its own.
 Read readHeld(const Group& g, FileReader::Marked marked) {
     using State = Locked::State;
     Read r;
@@ -139,10 +138,9 @@ Read readHeld(const Group& g, FileReader::Marked marked) {
     return r;
 }
 
-// Writes aside what the group's write needs before it touches the file: the new content into a
-// temporary file beside it, or, for a file written in its own place, a copy of its old content. The
-// temporary file gets the old file's owner, group, mode and access list, or a first file's
-// permissions, before its first byte.
+// Step R2, or P2 (copyOldContent) for a file written in its own place: what the group's write needs
+// before it touches the file. The temporary file gets its permissions before its first byte
+// (invariant 5).
 void writeAside(Group& g, const QString& given, bool createFolder) {
     const QByteArray& bytes = *g.bytes;
     const Locked& l = g.lock;
@@ -180,7 +178,7 @@ void writeAside(Group& g, const QString& given, bool createFolder) {
         if (auto* e = std::get_if<ui::Error>(&aside)) g.failure = *e;
         g.moved = std::holds_alternative<inplace::Moved>(aside);
     };
-    // A file with several names is written in its own place, so that every name keeps it.
+    // A file with several names is written in its own place (invariant 8).
     if (g.exists() && old.st_nlink > 1) return inPlace();
     Replacement r;
     r.fd.reset(makeOwnFile(g.target, kNewEnding, r.temporary));
@@ -188,9 +186,8 @@ void writeAside(Group& g, const QString& given, bool createFolder) {
         g.failure.emplace(folderFailure(QFile::decodeName(g.target), errno));
         return;
     }
-    // Only an administrator may give a file to another user: a file of someone else's (or of a group
-    // this user is not in) that the user may write is written in its own place, so it stays theirs
-    // and everyone who could reach it still can.
+    // A file whose new one cannot be given its owner and group (only an administrator gives files
+    // away) is written in its own place instead (invariant 8).
     if (!givePermissions(r.fd.get(), g.target, g.exists() ? &old : nullptr)) {
         discard(r);
         return inPlace();
@@ -204,11 +201,9 @@ void writeAside(Group& g, const QString& given, bool createFolder) {
     g.write = std::move(r);
 }
 
-// Some file systems report a full disk only when the data reaches it: the flush and the close are
-// checked too, and only then does the new file take the old one's place by a rename, under the old
-// file's lock, and only while the name still leads to the file the content was built from; a file
-// that was not there is made by a rename that replaces nothing. Its lock stays on a second
-// descriptor, and is the new file's lock once it is renamed.
+// Steps R3 and R4. Some file systems report a full disk only when the data reaches it: the close is
+// checked as well as the flush. The lock stays on a second descriptor, and is the new file's lock
+// once it is renamed (lock rule 1).
 void putInPlace(Group& g, Replacement& r) {
     int error = flush(r.fd.get());
     if (!error) {
@@ -231,7 +226,7 @@ void putInPlace(Group& g, Replacement& r) {
             }
     } else if (!error) {
         error = renameNoReplace(r.temporary, g.target);
-        // Another program made the file meanwhile: this content was built from none.
+        // Another program made the file meanwhile: this content was built from none (step R4).
         if (error == EEXIST) {
             error = 0;
             g.moved = true;
@@ -253,9 +248,9 @@ bool renamed(const Group& g) {
     return r && r->fd.isOpen() && !g.failure && !g.moved;
 }
 
-// Each folder that took a new file by a rename is flushed once, after all its renames. A flush that
-// fails fails every file of that folder: its new content may not outlive a power cut. A file written
-// in its own place was flushed whole where it lies.
+// Step R5: each folder that took a new file by a rename is flushed once, after all its renames. A
+// flush that fails fails every file of that folder (invariant 4). A file written in its own place
+// was flushed whole where it lies.
 void flushFolders(std::vector<std::unique_ptr<Group>>& groups) {
     std::vector<QByteArray> folders;
     for (const auto& g : groups)
@@ -267,9 +262,9 @@ void flushFolders(std::vector<std::unique_ptr<Group>>& groups) {
                 if (renamed(*g) && folderOf(g->target) == folder) g->failure.emplace(writeFailure(error));
 }
 
-// Every write aside first (or the old content into its copy), then each put in place: the flushes
-// are the slow part and need not wait for each other, so each file runs on a thread of its own, the
-// first on this one. Then the folders' flushes, and the copies of the files replaced.
+// Every write aside first (steps R2, P2), then each put in place (R3 and R4, or P3 to P7): the
+// flushes are the slow part and need not wait for each other, so each file runs on a thread of its
+// own, the first on this one. Then R5 and R6.
 void writeGroups(std::vector<std::unique_ptr<Group>>& groups, const std::vector<Job>& jobs) {
     std::vector<Group*> open;
     for (const auto& g : groups) {
@@ -291,7 +286,7 @@ void writeGroups(std::vector<std::unique_ptr<Group>>& groups, const std::vector<
     if (!open.empty()) putInPlace(*open.front());
     for (std::thread& t : threads) t.join();
     flushFolders(groups);
-    // A replaced file's copy goes only once the rename is on the disk.
+    // Step R6, only once the rename is on the disk (R5).
     for (const auto& g : groups)
         if (const auto* r = std::get_if<Replacement>(&g->write); r && renamed(*g) && r->replacedCopy)
             copies::removeCopyWithToken(r->replacedCopy->path, r->replacedCopy->token);
@@ -327,9 +322,8 @@ struct Looked {
     std::optional<Key> key;  // nothing: no file there
 };
 
-// Look: each name followed through its links, in the order their locks are taken, the files there by
-// their devices and inodes, then those not there yet (lock rule 1). A name whose links go round in a
-// circle fails here.
+// Look (step R1): each name followed through its links, in the order of lock rule 1, those not
+// there yet last. A name whose links go round in a circle fails here.
 std::vector<Looked> look(const std::vector<Job>& jobs, const std::vector<std::size_t>& names, Hold& hold) {
     std::vector<Looked> looked;
     for (const std::size_t i : names) {
@@ -351,11 +345,10 @@ std::vector<Looked> look(const std::vector<Job>& jobs, const std::vector<std::si
     return looked;
 }
 
-// Lock in order: each name's file locked, or joined to the one of the hold it leads to, told only from
-// a descriptor opened under the hold's locks (invariant 3, lock rule 4); a missing file joined to
-// another name of the same place. A file that comes before one already locked (made or replaced since
-// the look) is only tried (lock rule 1). Where another program holds such a file, the hold lets go:
-// its name is returned, and nothing of the hold is read.
+// Lock in order (step R1): each name's file locked, or joined to the one of the hold it leads to,
+// as invariant 3 and lock rule 4 tell it; a missing file joined to another name of the same place.
+// A file out of order is only tried, and where another program holds it the hold lets go
+// (lock rule 1): its name is returned, and nothing of the hold is read.
 std::optional<QByteArray> lockInOrder(const std::vector<Looked>& looked, Hold& hold) {
     for (const Looked& l : looked) {
         const Name& n = l.name;
@@ -388,8 +381,8 @@ std::optional<QByteArray> lockInOrder(const std::vector<Looked>& looked, Hold& h
     return std::nullopt;
 }
 
-// Read and build: each name's content built in the caller's order, each from what the one before it on
-// the same file built, or from what the file holds, read once through the hold's lock.
+// Read and build (step R1): each name's content built in the caller's order, each from what the one
+// before it on the same file built, or from what the file holds, read once through the hold's lock.
 void readAndBuild(const std::vector<Job>& jobs, Hold& hold, std::vector<std::optional<ui::Error>>& outcomes) {
     std::vector<std::pair<std::size_t, Group*>> order;
     for (const auto& g : hold.groups)
@@ -438,9 +431,9 @@ std::vector<std::size_t> outcomesOf(const std::vector<Job>& jobs, const Hold& ho
 }
 
 // Saves the files of `jobs`: look, lock in order, read and build, write, one hold at a time. A hold
-// that let go, or whose files changed before their write, starts again with what it has not
-// written, for as long as the action's wait lasts (a few times where it may not wait): only then is
-// a file busy (invariant 3).
+// that let go (lock rule 1), or whose files changed before their write, starts again with what it
+// has not written, a few times at least, then while the action's wait lasts: only then is a file
+// busy (invariant 3).
 std::vector<std::optional<ui::Error>> save(const std::vector<Job>& jobs) {
     using Clock = std::chrono::steady_clock;
     std::vector<std::optional<ui::Error>> outcomes(jobs.size());
@@ -465,7 +458,7 @@ std::vector<std::optional<ui::Error>> save(const std::vector<Job>& jobs) {
         readAndBuild(jobs, hold, outcomes);
         writeGroups(hold.groups, jobs);
         names = outcomesOf(jobs, hold, outcomes);
-        // Each file's lock goes with the hold, now that every write is done.
+        // Each file's lock goes with the hold, now that every write is done (lock rule 1).
     }
     for (const std::size_t i : names)
         outcomes[i].emplace(jobs[i].path, ui::busyReason(), ui::Error::Kind::Busy);
@@ -507,8 +500,8 @@ void FileReader::open(const QByteArray& name, Marked marked) {
             fail(error ? ui::systemReason(error) : refusal);
         return;
     }
-    // A save holds the file from the read its content is built from to the end of its write. The file
-    // is looked at again once locked: a write in place that the lock waited for changed its length.
+    // A save's hold is waited out (invariant 2, lock rules 3 and 5). The file is looked at again
+    // once locked: a write in place that the lock waited for changed its length.
     struct stat st {};
     if (::fstat(fd_.get(), &st) != 0) {
         fail(readFailure(errno));
@@ -586,8 +579,7 @@ QString backupName(const QString& path, int n) {
     return QFile::decodeName(backupNameOf(QFile::encodeName(path), n));
 }
 
-// The content goes whole into a temporary file of the writer's own, locked and flushed; only then
-// is that file given the first free name, by a call that never replaces a file.
+// Steps N1 to N3.
 NewFile writeNewWholeFile(const std::function<QString(int)>& nameAt, const QByteArray& bytes,
                           const QString& like) {
     NewFile made{nameAt(0), {}};
@@ -598,8 +590,8 @@ NewFile writeNewWholeFile(const std::function<QString(int)>& nameAt, const QByte
     QByteArray temporary;
     const Descriptor fd(makeOwnFile(QFile::encodeName(made.path), kNewEnding, temporary));
     if (!fd.isOpen()) return failed(folderFailure(made.path, errno));
-    // A file kept for another keeps who may read it, before it holds a byte: a backup of the student
-    // base is as private as the base was.
+    // Its permissions before a byte (invariant 5): a backup of the student base is as private as
+    // the base was.
     struct stat original {};
     const bool hasOriginal = !like.isEmpty() && ::stat(QFile::encodeName(like).constData(), &original) == 0;
     (void)givePermissions(fd.get(), QFile::encodeName(like), hasOriginal ? &original : nullptr);
@@ -611,8 +603,8 @@ NewFile writeNewWholeFile(const std::function<QString(int)>& nameAt, const QByte
         ::unlink(temporary.constData());
         return failed(writeFailure(error));
     }
-    // The new name is an entry of its folder: it is on the disk once the folder is. One that may not
-    // be goes again, so that the next try takes the same name instead of making a second copy.
+    // Step N3: a name whose folder could not be flushed goes again, so that the next try takes the
+    // same name instead of making a second copy.
     error = flushFolder(folderOf(QFile::encodeName(made.path)));
     if (error && stillNamed(QFile::encodeName(made.path), fd.get()))
         ::unlink(QFile::encodeName(made.path).constData());

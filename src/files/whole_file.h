@@ -203,8 +203,8 @@ public:
     FileReader& operator=(const FileReader&) = delete;
 
     bool exists() const { return exists_; }
-    // Why the file could not be read, while it cannot: its kind tells a file another program held for
-    // longer than the action could wait (ui::busyReason()), a passing state, from an unreadable one.
+    // Why the file could not be read, while it cannot: its kind tells a busy file
+    // (ui::busyReason()) from an unreadable one.
     const std::optional<ui::Error>& failure() const { return failure_; }
     // The content's size as the system tells it at the opening.
     qint64 size() const { return size_; }
@@ -268,12 +268,10 @@ struct FileToSave {
 void setFlushForTests(int (*flush)(int fd));
 
 // Writes `bytes` whole as a new file under the first of the names nameAt(0), nameAt(1), … that no
-// file holds, never over one that is there, also when another program takes a name at the same
-// instant. Returns the name the content went to, or was meant for, and why it did not go there. A
-// name is taken whole or not at all: no name ever holds part of it. The new file gets the owner,
-// group, mode and access list of the file `like`, where one is given and there (else a first file's
-// permissions), before its first byte, as invariant 5 gives them. The temporary file it is made in
-// is named after nameAt(0), so that a start clears what a kill left of it.
+// file holds, also where another program takes a name at the same instant (steps N1 to N3). Returns
+// the name the content went to, or was meant for, and why it did not go there. The new file takes
+// the permissions of the file `like`, where one is given and there (invariant 5). Its unfinished
+// file is named after nameAt(0) (N1, C1).
 struct NewFile {
     QString path;
     std::optional<ui::Error> failure;

@@ -1,7 +1,7 @@
-// A file with several names written in its own place: behind a flushed copy of its old content and a
-// mark naming it, so that a kill at any step, a later save through another name, a clearing that
-// runs meanwhile or a reader never sees or brings back anything but a whole content, and never an
-// older one over a save that was done.
+// A file with several names written in its own place (whole_file.h, steps P1 to P7): a kill at any
+// step, a later save through another name, a clearing that runs meanwhile or a reader never sees or
+// brings back anything but a whole content (invariant 1), and never an older one over a save that
+// was done (invariant 6).
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <pwd.h>
@@ -105,15 +105,15 @@ TEST_F(InPlaceTest, EveryNameTakesTheNewContentBehindAFlushedCopyAndAMarkAndNoth
     EXPECT_EQ(folder.read("shared/1.txt"), fresh);
     EXPECT_EQ(inodeOf(file), inode);
     EXPECT_EQ(ownFiles(folder.file("data")), QStringList());
-    // The copy, under the name of a new content until it is whole; its name on the disk; the mark;
-    // the new content; the cut that takes the mark away. No folder flush after: a copy that came
-    // back is named by no mark, and goes at the next start.
+    // Steps P3 (the copy, under the name of an unfinished file until it is whole, then its
+    // folder), P4 (the mark), P5 (the new content) and P6 (the cut). No folder flush after P7: a
+    // copy that came back is named by no mark, and goes at the next start.
     ASSERT_EQ(flushed.size(), 5) << flushed.join(", ").toStdString();
     EXPECT_TRUE(flushed[0].startsWith("1.txt.~") && flushed[0].endsWith(".new")) << flushed[0].toStdString();
     EXPECT_EQ(flushed.mid(1), (QStringList{folder.file("data") + "/", "1.txt", "1.txt", "1.txt"}));
 }
 
-// A kill at each step of the write (whole_file.h, steps P2 to P7): until the next start every name
+// A kill at each step of the write (whole_file.h, steps P2 to P6): until the next start every name
 // reads the old content or the new one whole; the start leaves each name holding that content and
 // nothing else behind (invariants 1 and 7).
 TEST_F(InPlaceTest, AKillAtAnyStepLeavesEveryNameReadingAWholeContentAndTheStartSettlesIt) {
@@ -141,9 +141,9 @@ TEST_F(InPlaceTest, AKillAtAnyStepLeavesEveryNameReadingAWholeContentAndTheStart
     }
 }
 
-// Flushes that fail from some step on: the save fails; while the file bears the mark it reads as
-// its old content, and once the cut took the mark away, as the new one, whole and flushed, whose cut
-// alone may not be on the disk: the copy stays for the start, which finds no mark and removes it.
+// Flushes that fail from some step on (P3 to P6): the save fails, and every name reads the content
+// invariant 4 gives it, old while the file bears the mark, new once the cut took the mark away; the
+// start leaves nothing behind.
 TEST_F(InPlaceTest, FlushesThatFailFromAnyStepOnLeaveEveryNameReadingAWholeContent) {
     for (const InPlaceFlush from : {CopyFlush, CopyFolderFlush, MarkFlush, ContentFlush, CutFlush}) {
         SCOPED_TRACE(from);
@@ -186,8 +186,8 @@ TEST_F(InPlaceTest, AFolderMovedOrCopiedAfterAKillStillHasItsCopyPutBack) {
     }
 }
 
-// Whoever may read the file may read its copy: it has the file's owner and group where the system
-// lets them be given, and the file's mode.
+// Whoever may read the file may read its copy: it has the file's owner, group and mode
+// (invariant 5).
 TEST_F(InPlaceTest, TheCopyHasTheFilesOwnerGroupAndMode) {
     const struct passwd* nobody = ::getpwnam("nobody");
     if (::geteuid() != 0 || !nobody) GTEST_SKIP() << "needs root to give files to another user";
@@ -203,10 +203,9 @@ TEST_F(InPlaceTest, TheCopyHasTheFilesOwnerGroupAndMode) {
     EXPECT_EQ(st.st_mode & 07777, 0640u);
 }
 
-// Once the write passed the mark, the raw file is neither content: that is what the mark is for.
-// A reader of a marked file whose copy is gone is told so instead of reading a mix, and the next
-// start puts the file aside as it lies, under its first free backup name, so that it is no longer
-// named unfinished at every start and the next save writes it anew.
+// Once the write passed the mark, the raw file is neither content: that is what the mark is for. A
+// reader of a marked file whose copy is gone is told so instead of reading a mix, and the next
+// start puts the file aside (step C4).
 TEST_F(InPlaceTest, AMarkedFileReadsAsItsCopyAndWithoutItIsPutAsideByTheStart) {
     killSaveAtFlush(file, fresh, ContentFlush);
     const QByteArray raw = folder.read("data/1.txt");
@@ -253,9 +252,9 @@ TEST_F(InPlaceTest, AMarkedFileReadsAsItsCopyAndWithoutItIsPutAsideByTheStart) {
     EXPECT_EQ(clearLeftovers({file}).size(), 0u);
 }
 
-// The copy's head holds its content's length and checksum. A copy whose token was edited, whose
-// content was cut or changed is never read or put back as the old content, nor removed while the
-// file's mark names it: the start puts the file aside, and the copy stays beside it.
+// A copy whose token was edited, or whose content was cut or changed, is not whole: never read or
+// put back as the old content, nor removed while the file's mark names it (invariant 6). The start
+// puts the file aside (step C4), and the copy stays beside it.
 TEST_F(InPlaceTest, ACopyThatIsNotWholeIsNeverPutBackNorRemovedWhileAMarkNamesIt) {
     const struct {
         const char* what;
@@ -363,9 +362,9 @@ TEST_F(InPlaceTest, ANoteOfTheCopysNameBesideTheFileIsNoCopy) {
     EXPECT_EQ(readThrough(folder.file("2.xml")), QByteArray("v3\r\n"));
 }
 
-// A save through one name waits for the file while another program holds it, and meanwhile the
-// file is put aside and a new one takes the name: the save writes the file the name leads to once it
-// has the lock, never the one put aside.
+// A save through one name waits for the file while another program holds it, and meanwhile the file
+// is put aside and a new one takes the name: the save writes the file the name leads to once it has
+// the lock, never the one put aside (lock rule 4).
 TEST_F(InPlaceTest, ASaveThatWaitedWritesTheFileTheNameLeadsToNow) {
     std::optional<HeldFile> holder(std::in_place, file);
     QString failure = "not run";
@@ -412,8 +411,8 @@ TEST_F(InPlaceTest, ASaveThatCannotReadTheCopyFailsNamingItAndKeepsIt) {
 }
 
 // A marked file left with one name is replaced whole while another program reads it: the save waits
-// for the reader, as every save of a file waits for its readers, then leaves no copy behind, and the
-// reader still reads the old content it opened.
+// for the reader (lock rule 3), then leaves no copy behind (step R6), and the reader still reads
+// the old content it opened.
 TEST_F(InPlaceTest, AMarkedFileReplacedWhileReadWaitsForTheReaderAndLeavesNoCopy) {
     killSaveAtFlush(file, fresh, ContentFlush);
     ASSERT_TRUE(QFile::remove(other));
@@ -474,8 +473,8 @@ TEST_F(InPlaceTest, AFileTheOperatorPutInThePlaceOfTheNameIsNeverOverwritten) {
 }
 
 // One save is paused halfway while a start's clearing of an older killed save's copy runs. The
-// clearing never waits for the file a running save holds: it leaves it to that save, which, once
-// done, takes the older copy with its own, whether it came through the same name or another.
+// clearing leaves the file a running save holds (lock rule 6) to that save, which, once done, takes
+// the older copy with its own (step P7), whether it came through the same name or another.
 std::atomic<bool> pauseArmed{false};
 std::promise<void> paused;
 std::shared_future<void> resume;
@@ -553,7 +552,7 @@ TEST_F(InPlaceTest, AFullDiskMidwayPutsTheOldContentBackAtOnce) {
 }
 
 // An export over a file with several names outside the program folder, where no start clears: the
-// copy beside it is noted in the program folder, and the start follows the note and settles it.
+// copy beside it is noted, and the start settles it (step C5).
 TEST_F(InPlaceTest, AWriteInPlaceWhereNoStartClearsIsNotedAndSettledByTheStart) {
     ProgramFolder elsewhere;
     elsewhere.write("docs/out.xml", old);

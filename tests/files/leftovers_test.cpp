@@ -1,5 +1,6 @@
-// The clearing of what killed saves left: only the routine's own names, only beside the files the
-// program writes, never what a running save holds, and through links to where a file really lies.
+// The clearing of what killed saves left (whole_file.h, steps C1 to C5): only the routine's own
+// names, only beside the files the program writes, never what a running save holds (lock rule 6),
+// and through links to where a file really lies.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/file.h>
@@ -86,7 +87,8 @@ TEST_F(LeftoversTest, OnlyTheRoutinesOwnNamesBesideTheFilesTheProgramWritesAreCl
 }
 
 // A save running now holds a lock on its new content's file: a start's clearing, or QR's start
-// clearing its own file's leftovers, leaves it; once the save is gone, the file is a leftover.
+// clearing its own file's leftovers, leaves it (lock rule 6); once the save is gone, the file is a
+// leftover.
 TEST_F(LeftoversTest, TheFileOfASaveRunningNowIsLeftAndQrClearsOnlyItsOwnFile) {
     folder.write("qr_tlwh.txt", "old");
     const QString running = folder.file("qr_tlwh.txt.~0000abc.new");

@@ -1,5 +1,5 @@
-// A new file under the first free name of a scheme: never over a file that is there, also when
-// several writers race for the names, and whole or not at all.
+// A new file under the first free name of a scheme (whole_file.h, steps N1 to N3): never over a
+// file that is there, also when several writers race for the names, and whole or not at all.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -59,8 +59,8 @@ TEST(NewWholeFile, TakesTheFirstFreeNameAndLeavesWhatHoldsTheOthersAsItWas) {
     EXPECT_EQ(entries(empty.path()), QStringList{"b"});
 }
 
-// A file kept for another (the backup of an unreadable student base) may be read only by those who
-// may read the original, whatever the umask would give a new file.
+// A file kept for another (the backup of an unreadable student base) takes the original's
+// permissions (invariant 5), whatever the umask would give a new file.
 TEST(NewWholeFile, AFileKeptForAnotherHasItsGroupAndMode) {
     ProgramFolder folder;
     folder.write("2.xml", "the students' names");
@@ -128,8 +128,8 @@ TEST(NewWholeFile, AFileThatCannotBeWrittenTakesNoNameAndLeavesNothing) {
     EXPECT_EQ(entries(folder.path()), QStringList{"b"});
 }
 
-// A name taken whose folder could not be flushed may not outlive a power cut: it is given up again,
-// so that the next try takes the same name instead of leaving two copies of one content.
+// Step N3: a name taken whose folder could not be flushed is given up again, so that the next try
+// takes the same name instead of leaving two copies of one content.
 static int failingFolderFlush(int fd) {
     struct stat st {};
     if (::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {

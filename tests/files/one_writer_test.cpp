@@ -1,8 +1,7 @@
-// One writer of a file at a time (whole_file.h, invariants 2 and 3, lock rule 1): a save holds its
-// file's lock from the read its new content is built from to the end of its write, whichever way it
-// writes, so two programs' saves of one file both keep their values, a save waits for another program
-// that holds the file, and a file put aside meanwhile is made anew by the save that waited. Files the
-// routine makes are owner-only until they have their original's permissions (invariant 5).
+// One writer of a file at a time (whole_file.h, invariants 2 and 3, lock rule 1), whichever way it
+// writes: two programs' saves of one file both keep their values, a save waits for another program
+// that holds the file, and a file put aside meanwhile is made anew by the save that waited. The
+// routine's files are owner-only first (invariant 5).
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/file.h>
@@ -183,9 +182,9 @@ TEST(OneWriter, ASaveThatWaitedWhileItsFileWasPutAsideMakesItAnew) {
     }
 }
 
-// The routine's own files (new contents, copies, backups, files put aside) are made owner-only, even
-// where the umask would let everyone read them: another user who opens one the moment it appears can
-// never read what its original keeps from them. A first file then gets what the umask leaves.
+// The routine's own files (new contents, copies, backups, files put aside) are made owner-only
+// (invariant 5), even where the umask would let everyone read them; a first file then gets what the
+// umask leaves.
 TEST(OneWriter, TheRoutinesOwnFilesAreMadeOwnerOnly) {
     ProgramFolder folder;
     folder.write("2.xml", "students");

@@ -92,8 +92,8 @@ protected:
 };
 
 // Another program holding a file (its save in the file's own place, a reader): the read and the
-// write in place fail as busy, which no caller takes for an unreadable file, and the waits of one
-// action share one budget however many files it meets held; the next action has a whole one again.
+// write in place fail as busy (whole_file.h's WORDS), and the waits of one action share one budget
+// however many files it meets held (lock rule 5); the next action has a whole one again.
 TEST_F(WholeFileTest, AHeldFileIsBusyAndTheWaitsOfOneActionShareOneBudget) {
     using std::chrono::milliseconds;
     const ShortFileWaits waits;
@@ -135,11 +135,11 @@ TEST_F(WholeFileTest, AHeldFileIsBusyAndTheWaitsOfOneActionShareOneBudget) {
     EXPECT_TRUE(QFile::remove(folder.file("b-link.txt")));
 }
 
-// Two program folders whose lists are joined crosswise by hard links (X/a is Y/b, X/b is Y/a) save at
-// the same instant. Each save takes its files' locks in the order of their inodes (lock rule 1),
-// whatever order it is given them in, so neither ever holds one the other waits for. Here the other program
-// holds the later file of the two: X's save, given that file first, has already locked the earlier one while
-// it waits, and is done once the other program lets go.
+// Two program folders whose lists are joined crosswise by hard links (X/a is Y/b, X/b is Y/a) save
+// at the same instant. Each save takes its files' locks in the order of lock rule 1, whatever order
+// it is given them in. Here the other program holds the later file of the two: X's save, given that
+// file first, has already locked the earlier one while it waits, and is done once the other program
+// lets go.
 TEST_F(WholeFileTest, ASaveLocksItsFilesInTheOrderOfTheirInodesSoCrosswiseSavesNeverLockEachOtherOut) {
     setFlushForTests(nullptr);
     QDir(folder.path()).mkpath("x");
@@ -202,9 +202,8 @@ TEST_F(WholeFileTest, ASaveIsDoneOnlyAfterEachFolderThatTookAFileIsFlushedOnceAf
 }
 
 // A flush cut short by a signal is tried again; one that fails is a failed save of every file it
-// concerns, named like any other failure. A file whose own flush fails keeps its old content; a
-// folder's flush fails after the renames, so its files may hold the new content, but no save is
-// reported done that a power cut could undo.
+// concerns, named like any other failure, and leaves each name as invariant 4 says (a folder's
+// flush fails after the renames).
 TEST_F(WholeFileTest, AnInterruptedFlushIsTriedAgainAndAFailedOneFailsTheSaveOfItsFiles) {
     struct Case {
         const char* name;
@@ -323,10 +322,9 @@ bool nobodyCanRead(int fd) {
 
 std::vector<bool> openedAtStep;
 
-// Every step that gives a new file its original's owner, group, access list and mode leaves it no
-// more open than the original (invariant 5), for another user who watches the folder and opens each new file
-// the moment it can: not where the folder's default list would let that user read, nor where the file's own
-// list shuts out a member of its group.
+// Every step of invariant 5 leaves a new file no more open than the original, for another user who
+// watches the folder and opens each new file the moment it can: not where the folder's default list
+// would let that user read, nor where the file's own list shuts out a member of its group.
 TEST_F(WholeFileTest, NoStepOfGivingANewFileItsPermissionsLeavesItMoreOpenThanItsOriginal) {
     const struct passwd* nobody = ::getpwnam("nobody");
     if (::geteuid() != 0 || !nobody) GTEST_SKIP() << "needs root to look at a file as another user";
@@ -487,9 +485,10 @@ void watchStep(int fd) {
 
 // A saver who may write another user's file but not give a file away (nobody, by the file's list),
 // and a watcher of the saver's own group whom the file shuts out: no file the routine makes beside
-// the file is ever open to the watcher, at any step of its permissions nor once made, and the file's
-// owner can still read each. Not where the file is written in its own place (its copy), nor a backup
-// of it, nor the file made anew after a start put it aside, whose group is now the saver's.
+// the file is ever open to the watcher, at any step of its permissions nor once made (invariant 5),
+// and the file's owner can still read each. Not where the file is written in its own place (its
+// copy), nor a backup of it, nor the file made anew after a start put it aside, whose group is now
+// the saver's.
 TEST_F(WholeFileTest, ASaverWhoCannotGiveFilesAwayMakesNoneOpenToItsOwnGroup) {
     const struct passwd* nobody = ::getpwnam("nobody");
     if (::geteuid() != 0 || !nobody) GTEST_SKIP() << "needs root to save and watch as other users";
@@ -585,8 +584,9 @@ TEST_F(WholeFileTest, ASaverWhoCannotGiveFilesAwayMakesNoneOpenToItsOwnGroup) {
     }
 }
 
-// A list made anew beside its backups takes the last one's permissions, but stays its owner's to read
-// and write: a backup marked read-only never makes a list that no later save may replace.
+// A list made anew beside its backups takes the last one's permissions, its owner's reading and
+// writing added (invariant 5): a backup marked read-only never makes a list that no later save may
+// replace.
 TEST_F(WholeFileTest, AFileMadeBesideAReadOnlyBackupStaysItsOwnersToWrite) {
     folder.write("data/1.txt.bak", "kept");
     const QString backup = folder.file("data/1.txt.bak");
@@ -597,9 +597,9 @@ TEST_F(WholeFileTest, AFileMadeBesideAReadOnlyBackupStaysItsOwnersToWrite) {
     EXPECT_EQ(folder.read("data/1.txt"), QByteArray("second"));
 }
 
-// As a user whom permissions bind, in a folder everyone may write: a file of root's that the user
-// may not write is refused and stays, however the folder would let it be replaced; one the user may
-// write is written in its own place and keeps its owner, mode and access list.
+// As a user whom permissions bind, in a folder everyone may write (invariant 8): a file of root's
+// that the user may not write is refused and stays; one the user may write is written in its own
+// place and keeps its owner, mode and access list.
 TEST_F(WholeFileTest, AFileOfAnotherUserIsReplacedOnlyWhenTheUserMayWriteIt) {
     const struct passwd* nobody = ::getpwnam("nobody");
     if (::geteuid() != 0 || !nobody) GTEST_SKIP() << "needs root to give files to another user";
@@ -677,8 +677,8 @@ TEST_F(WholeFileTest, AWriteThroughALinkedFolderLandsWhereTheSystemGoes) {
     EXPECT_TRUE(QFileInfo(folder.file("real/data/3.txt")).isSymLink());
 }
 
-// A named pipe or a device in a file's place: read and write are refused at once with the reason,
-// and the thing stays as it was.
+// A named pipe or a device in a file's place (invariant 8): read and write are refused at once with
+// the reason, and the thing stays as it was.
 TEST_F(WholeFileTest, WhatIsNoPlainFileIsRefusedAtOnceForReadingAndWriting) {
     QDir(folder.path()).mkdir("data");
     ASSERT_EQ(::mkfifo(QFile::encodeName(folder.file("data/lang.txt")).constData(), 0644), 0);
