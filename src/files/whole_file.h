@@ -12,7 +12,12 @@
 //               links to one missing path).
 //   hold        One save's locks, from the first lock to the end of its last write (saveFiles).
 //   action      One operator action (a click, a key), whose waits for files share one budget of about
-//               five seconds (waits.h); outside an action a save's waits each have the whole of it.
+//               five seconds, "the action's one wait" (waits.h); outside an action a save's waits
+//               each have the whole of it.
+//   original    The file a new file stands for: the file it replaces, or a backup's file.
+//   backup      A whole new file beside a file under its first free backup name (backupName).
+//   export      A file written where the operator chose, outside the program folder.
+//   hand        Anyone who changes files without the routine's locks (a shell, another program).
 //   busy        A file another program held for longer than the action could wait: a passing state,
 //               told by the failure's kind (ui::Error::busy), never taken for an unreadable file.
 //   start       A program's start on its folder, once it holds the folder (Velmox.lock).
@@ -54,12 +59,14 @@
 //   5. Nothing the routine makes is more open than its original for any user, not even for a moment:
 //      each own file, backup and file put aside is made owner-only, then given its original's owner,
 //      group, access list and mode, in that order, before a byte of content (disk::givePermissions).
-//      A first file beside the name's backups takes the last one's as its original's (the file a
-//      start put aside, C4), its owner's reading and writing added; any other, 0666 less the umask. A saver who may not give files away makes them
-//      the saver's: where the group cannot be the original's, the group class gives nothing (no
-//      group bits, none of the list's group entries; its named users keep what they had); where the
-//      owner cannot be, a named entry of the list gives the original's owner what the owner's bits
-//      gave it; on a disk without access lists it keeps only what others, or its group, may.
+//      A first file's original is the last of the name's backups in an unbroken row from the first
+//      backup name, where there is one (a file a start put aside, C4, stands last), its owner's
+//      reading and writing added; any other first file gets 0666 less the umask. A saver who may not
+//      give files away makes them the saver's: where the group cannot be the original's, the group
+//      class (the group's bits, the list's group entries and its mask) gives nothing but what the
+//      list's named users had; where the owner cannot be, a named entry of the list gives the
+//      original's owner what the owner's bits gave it, and on a disk without access lists the
+//      original's owner keeps only what others may.
 //   6. A copy goes back only into the file it is the own copy of, only while that file bears the
 //      mark with the copy's token, and only whole. Any save since, through any name, took that mark
 //      away; the copy is then removed instead. A copy that a mark names but that is not whole is never
@@ -89,9 +96,11 @@
 //   2. A file's lock comes before the lock of any copy of it, for every save, clearing and reader.
 //   3. Readers lock shared, saves and the clearing exclusive; a save reads its files through its own
 //      locks.
-//   4. After every lock the name is looked at again (disk::lockNamed): a name that now leads to
-//      another file, or to none, is opened again, while the action's wait lasts (a few times outside
-//      one), then busy.
+//   4. After every lock the name is looked at again: a save's or a clearing's name that now leads to
+//      another file, or to none, is opened again (disk::lockNamed, disk::openLocked), while the
+//      action's wait lasts (a few times outside one), then busy. A reader's is opened again three
+//      times at most, then read as it stands (FileReader): a reader reports no busy file for a name
+//      that keeps changing, for each name it opened was whole.
 //   5. Waited for: a reader's and a save's lock of a file, within the one budget of an operator
 //      action (about five seconds in all, FileWaitScope); outside an action, only tried
 //      (FileTriesOnly). Only tried: every lock of the clearing, and any lock of an own file but its
@@ -135,7 +144,8 @@
 //   P6 cut the file to its length, which takes   the new content; after a power    removes the copy, or
 //      the mark away, flush: done (writeMarked)  cut maybe the mark, the old one   puts it back
 //   P7 remove this save's copies and those       copies that no mark names         removes them
-//      taken of the file (removeWritesCopies)
+//      taken of the file (removeWritesCopies,
+//      removeCopiesTakenOf)
 //   A write that fails while the file bears its mark puts the old content back at once (rewrite).
 //   New: a backup, a file put aside that has other names (writeNewWholeFile)
 //   N1 make "<first name>.~…new" as R2,          an unfinished file, named after   removes it
