@@ -66,7 +66,7 @@
 //      class (the group's bits, the list's group entries and its mask) gives nothing but what the
 //      list's named users had; where the owner cannot be, a named entry of the list gives the
 //      original's owner what the owner's bits gave it, and on a disk without access lists the
-//      original's owner keeps only what others may.
+//      original's owner keeps only what the file's group (where the owner is of it) or others may.
 //   6. A copy goes back only into the file it is the own copy of, only while that file bears the
 //      mark with the copy's token, and only whole. Any save since, through any name, took that mark
 //      away; the copy is then removed instead. A copy that a mark names but that is not whole is never
