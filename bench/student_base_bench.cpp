@@ -93,6 +93,22 @@ void BM_FillPickerFromLoadedBase(benchmark::State& state) {
 }
 BENCHMARK(BM_FillPickerFromLoadedBase)->Apply(studentCounts)->Unit(benchmark::kMillisecond)->Complexity();
 
+// "Сохранить" in the base window of a 10,000-student base, one cell changed before each, so that
+// every save writes.
+void BM_SaveBaseFromItsWindow(benchmark::State& state) {
+    BaseFolder base(10000);
+    velmox::Vazed::Form_Initialize();
+    velmox::Vazed& v = ui::form<velmox::Vazed>();
+    v.Image1_Click();
+    velmox::BazaVazed& b = ui::form<velmox::BazaVazed>();
+    int round = 0;
+    for (auto _ : state) {
+        b.Spreadsheet1.activeSheet().setText(2, 1, QString::number(++round));
+        b.Image1_Click();
+    }
+}
+BENCHMARK(BM_SaveBaseFromItsWindow)->Unit(benchmark::kMillisecond);
+
 // A line of /proc/self/status in KiB ("VmHWM", "VmRSS"), or 0.
 double statusKiB(const std::string& key) {
     std::ifstream status("/proc/self/status");
