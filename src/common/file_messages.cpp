@@ -21,12 +21,8 @@ QString notANumber(qsizetype line, const QString& text) {
     return QStringLiteral("в строке %1 не число: «%2»").arg(line).arg(quoted);
 }
 
-QString reasonOf(const ui::Error& failure) {
-    return failure.busy() ? ui::busyReason() : failure.reason();
-}
-
 QString unreadInSave(const ui::Error& readFailure) {
-    if (readFailure.busy()) return reasonOf(readFailure);
+    if (readFailure.busy()) return readFailure.reason();
     return QStringLiteral("файл не читается: %1").arg(readFailure.reason());
 }
 
@@ -34,17 +30,12 @@ QString failureLine(const QString& path, const QString& reason) {
     return QStringLiteral("%1: %2").arg(ui::shownPath(path), reason);
 }
 
-QString failureLine(const ui::Error& failure) {
-    if (failure.file().isEmpty()) return reasonOf(failure);
-    return failureLine(failure.file(), reasonOf(failure));
-}
-
 void reportUnreadable(const QString& path, const QString& reason, const QString& consequence) {
     report(QStringLiteral("прочитать"), path, reason, consequence);
 }
 
 void reportUnreadable(const ui::Error& failure, const QString& consequence) {
-    reportUnreadable(failure.file(), reasonOf(failure), consequence);
+    reportUnreadable(failure.file(), failure.reason(), consequence);
 }
 
 void reportUnwritable(const QString& path, const QString& reason, const QString& consequence) {
@@ -73,13 +64,13 @@ void reportSetAside(const QString& path, const QString& backup, const QStringLis
 void reportUnsaved(const std::vector<ui::Error>& failures) {
     if (failures.empty()) return;
     if (failures.size() == 1 && !failures.front().file().isEmpty()) {
-        reportUnwritable(failures.front().file(), reasonOf(failures.front()));
+        reportUnwritable(failures.front().file(), failures.front().reason());
         return;
     }
     // The summary points to no details: inside an action's combined box it stands as one of its
     // lines, with these below it.
     QStringList lines;
-    for (const ui::Error& e : failures) lines << failureLine(e);
+    for (const ui::Error& e : failures) lines << QString::fromUtf8(e.what());
     ui::showError(failures.size() == 1
                       ? QStringLiteral("Не всё удалось сохранить.")
                       : QStringLiteral("Не всё удалось сохранить, ошибок: %1.").arg(failures.size()),

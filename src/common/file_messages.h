@@ -9,18 +9,12 @@
 
 namespace filemsg {
 
-// The reason a message gives for a failure. One whose kind is busy is named busy (ui::busyReason()),
-// whoever tells it and however its text is worded: a file another program holds for the moment is
-// never named unreadable, nor anything but busy.
-QString reasonOf(const ui::Error& failure);
 // Why a save left a file as it was, having failed to read it: "файл не читается: нет доступа"; a
-// busy one is named as reasonOf names it.
+// busy one is named busy.
 QString unreadInSave(const ui::Error& readFailure);
 
 // One failure among several, for the details: "data/8.txt: нет доступа".
 QString failureLine(const QString& path, const QString& reason);
-// The same for a failure, named as reasonOf names it; one that names no file is its reason alone.
-QString failureLine(const ui::Error& failure);
 
 // What is wrong with a line that should hold a number, for a message's reason: "в строке 2 не
 // число: «abc»", a long line cut.

@@ -204,7 +204,7 @@ void reportUnreadable(const std::vector<ui::Error>& failures, ReadAgain readAgai
     const auto show = [](const std::vector<ui::Error>& files, const QString& one, const QString& several) {
         if (files.empty()) return;
         QStringList details;
-        for (const ui::Error& f : files) details << filemsg::failureLine(f);
+        for (const ui::Error& f : files) details << QString::fromUtf8(f.what());
         ui::showError(
             files.size() == 1 ? one.arg(ui::shownPath(files.front().file())) : several.arg(files.size()),
             details.join(u'\n'));

@@ -443,7 +443,9 @@ Locked openLocked(const QByteArray& path, Opening how, const HoldOf& inHold) {
         const bool wait = how == Opening::ToSave && place == InHold::InOrder;
         const int locked = lockNamed(fd.get(), path, wait ? Wait::WithinBudget : Wait::Never);
         if (locked == ESTALE) {
-            if (attempt < 3 || std::chrono::steady_clock::now() < giveUp) continue;
+            // The clearing only tries (lock rule 5): a few times.
+            if (attempt < 3 || (how == Opening::ToSave && std::chrono::steady_clock::now() < giveUp))
+                continue;
             l.state = State::Busy;
             return l;
         }
@@ -482,14 +484,15 @@ int renameOverClaim(const QByteArray& from, const QByteArray& to) {
     const int claim = openRetried(to.constData(), O_WRONLY | O_CREAT | O_EXCL, 0600);
     if (claim < 0) return errno;
     const Descriptor held(claim);
-    (void)lockNamed(claim, to, Wait::Always);
+    // Another program's save that locked the empty file first may have made the name its own.
+    if (lockNamed(claim, to, Wait::Always) == ESTALE) return EEXIST;
     int result;
     do {
         result = ::rename(from.constData(), to.constData());
     } while (result != 0 && errno == EINTR);
     if (result == 0) return 0;
     const int error = errno;
-    ::unlink(to.constData());
+    if (stillNamed(to, claim)) ::unlink(to.constData());
     return error;
 }
 }  // namespace

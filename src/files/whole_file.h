@@ -180,7 +180,9 @@
 // LIMIT: the last look at a name and its rename are two calls. A hand that removes the file between
 // them, while another program makes a new one under the name in that instant (without the lock the
 // removed file held), has the new file replaced by this save's. Closing it would need an exchange of
-// the two and a way back; the window is microseconds and needs a hand that ignores the locks.
+// the two and a way back; the window is microseconds and needs a hand that ignores the locks. On a
+// disk that claims names (N2), a reader that opens the name between the claim and its lock reads
+// an empty file, not a missing one.
 #include <QByteArray>
 #include <QString>
 #include <QStringList>

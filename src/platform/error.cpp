@@ -15,7 +15,10 @@ QByteArray described(const QString& file, const QString& reason) {
 Error::Error(const QString& reason, Kind kind) : Error(QString(), reason, kind) {}
 
 Error::Error(const QString& file, const QString& reason, Kind kind)
-    : std::runtime_error(described(file, reason).toStdString()), file_(file), reason_(reason), kind_(kind) {}
+    : std::runtime_error(described(file, kind == Kind::Busy ? busyReason() : reason).toStdString()),
+      file_(file),
+      reason_(kind == Kind::Busy ? busyReason() : reason),
+      kind_(kind) {}
 
 QString systemReason(int errorNumber) {
     struct Reason {

@@ -12,7 +12,8 @@ namespace ui {
 class Error : public std::runtime_error {
 public:
     // A file that another program holds for the moment is busy: a passing state, which no caller
-    // takes for an unreadable file, however its reason is worded.
+    // takes for an unreadable file. Its reason is busyReason() whoever tells it, so that no message
+    // names it anything else.
     enum class Kind { Failure, Busy };
     explicit Error(const QString& reason, Kind kind = Kind::Failure);
     // what() names the file as messages do: "data/5.txt: нет доступа".

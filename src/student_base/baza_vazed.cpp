@@ -1,7 +1,6 @@
 // The student base window's design, load, size, close and its three file buttons.
 #include "student_base/baza_vazed.h"
 
-#include <QDataStream>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -44,12 +43,8 @@ constexpr ui::Twips kAroundSheetWidth{250}, kAroundSheetHeight{1300};
 
 // A content told from another by its length and a hash of it: no accident makes two differ only
 // there, and a ten-thousand-student base takes a millisecond, not a cryptographic hash's tens.
-QByteArray digest(const QByteArray& bytes) {
-    QByteArray d;
-    QDataStream out(&d, QIODevice::WriteOnly);
-    out << qint64(bytes.size())
-        << quint64(qHashBits(bytes.constData(), size_t(bytes.size()), 0x9e3779b97f4a7c15));
-    return d;
+std::pair<qsizetype, size_t> digest(const QByteArray& bytes) {
+    return {bytes.size(), qHashBits(bytes.constData(), size_t(bytes.size()), 0x9e3779b97f4a7c15)};
 }
 
 workbook::Workbook designWorkbook() {
@@ -333,8 +328,11 @@ BazaVazed* BazaVazed::loadedTable(bool readChanged) {
         // A table loaded hidden may stand a long while; another program's save of the base since is
         // what the operator is shown and what the picker lists. Edits are never thrown away for it:
         // their save keeps the other content aside and says so.
+        // A file held for the moment leaves the table as it is: it still stands for what was read,
+        // and the operator may be editing it on screen.
         const files::Read now = files::readWholeFile(path);
-        if (contentOf(now) != b.baseRead_) b.loadStudentBase(now);
+        const bool held = now.failure && now.failure->busy();
+        if (!held && contentOf(now) != b.baseRead_) b.loadStudentBase(now);
     }
     return b.baseBusy_ ? nullptr : &b;
 }
@@ -354,7 +352,9 @@ void BazaVazed::Image1_Click() {
     const auto build = [&](const files::Read& now) -> std::optional<QByteArray> {
         // A file whose content cannot be read cannot be told from another program's.
         if (now.failure) throw *now.failure;
-        const bool changed = contentOf(now) != baseRead_;
+        // A file that could not be read at the load is the one the load's message named.
+        const bool unreadAtLoad = keepUnreadableOriginal_ && !baseRead_.digest;
+        const bool changed = !unreadAtLoad && contentOf(now) != baseRead_;
         if (now.exists && (keepUnreadableOriginal_ || (changed && now.bytes != table))) {
             const QString backup = keepBackup(path, now.bytes);
             if (changed)

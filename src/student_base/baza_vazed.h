@@ -4,6 +4,7 @@
 // not, through ReadStudentCell.
 #include <QByteArray>
 #include <optional>
+#include <utility>
 
 #include "platform/common_dialog.h"
 #include "platform/controls.h"
@@ -66,7 +67,7 @@ private:
     // that could not be read.
     struct BaseContent {
         bool exists = false;
-        std::optional<QByteArray> digest;
+        std::optional<std::pair<qsizetype, size_t>> digest;  // its length and a hash of it
         friend bool operator==(const BaseContent&, const BaseContent&) = default;
     };
     static BaseContent contentOf(const files::Read& read);

@@ -35,7 +35,6 @@ Spreadsheet::~Spreadsheet() {
 }
 
 void Spreadsheet::replace(const std::function<void()>& load) {
-    ++changes_;
     if (model_) model_->beginReplace();
     try {
         load();
@@ -43,6 +42,7 @@ void Spreadsheet::replace(const std::function<void()>& load) {
         if (model_) model_->endReplace();
         throw;
     }
+    ++changes_;
     if (model_) {
         model_->endReplace();
         grid_->applySizes(workbook_.activeSheet());

@@ -43,8 +43,9 @@ public:
     bool hasGrid() const { return !grid_.isNull(); }
     // Stores the text of a cell being typed, if any.
     void commitEdit();
-    // Counts every change of the workbook held: each load or workbook put in its place, and each
-    // write of the operator's in the grid. The same count again: nothing changed meanwhile.
+    // Counts every change of the workbook held: each load or workbook put in its place (a failed load
+    // changes nothing), and each write of the operator's in the grid. The same count again: nothing
+    // changed meanwhile.
     quint64 changes() const { return changes_; }
 
 private:

@@ -13,6 +13,7 @@
 #include "platform/program_folder.h"
 #include "settings/nastroiki.h"
 #include "student_base_fixture.h"
+#include "support/held_file.h"
 #include "workbook/grid_model.h"
 
 using velmox::BazaVazed;
@@ -271,4 +272,25 @@ TEST_F(OutsideChangeTest, AnOutsideChangeWhileTheOperatorEditsTheTableIsNotLostN
         TearDown();
         SetUp();
     }
+}
+
+// The base held by another program for a moment while the operator looks at a table without edits:
+// the table stays as it was read, the operator edits it, and neither the next look nor the save
+// throws the edits away.
+TEST_F(OutsideChangeTest, ATableWithoutEditsStaysWhileTheBaseIsHeldAndTakesTheEditsAfter) {
+    folder.write("2.xml", kBefore);
+    Vazed& v = startShown();
+    BazaVazed& b = openBase(v);
+    {
+        const ShortFileWaits waits;
+        const HeldFile held(folder.file("2.xml"));
+        click(v, v.Image4);
+    }
+    EXPECT_EQ(workbook::toText(b.Spreadsheet1.activeSheet().cell(3, 1)), kOmirbekova[0]);
+    typeIntoCell(b.Spreadsheet1, 3, 1, QStringLiteral("Омирова"));
+    click(v, v.Image1);
+    EXPECT_EQ(workbook::toText(b.Spreadsheet1.activeSheet().cell(3, 1)), QStringLiteral("Омирова"));
+    click(b, b.Image1);
+    EXPECT_EQ(cellOnDisk(folder, 3, 1), QStringLiteral("Омирова"));
+    EXPECT_EQ(baseFiles(folder), QStringList{"2.xml"});
 }
