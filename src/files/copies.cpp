@@ -244,8 +244,9 @@ Content contentOf(int fd, const struct stat& st, const QByteArray& name) {
     if (found.error) return {-1, 0, 0, ui::Error(unreadableCopy(found))};
     if (!found.copy.fd.isOpen())
         return {-1, 0, 0,
-                ui::Error(QStringLiteral(
-                    "файл не дописан: его запись прервана, а копии прежнего содержимого нет"))};
+                ui::Error(
+                    QStringLiteral("файл не дописан: его запись прервана, а копии прежнего содержимого нет")),
+                true};
     return {found.copy.fd.release(), found.copy.head.size, found.copy.head.length, {}};
 }
 

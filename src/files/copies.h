@@ -109,6 +109,7 @@ struct Content {
     qint64 size = 0;    // its length as the system tells it
     // The file bears a mark and that copy cannot be read, or holds no whole content (fd is -1).
     std::optional<ui::Error> failure;
+    bool copyGone = false;  // the failure is a copy that is not there or not whole, not an unreadable one
 };
 // A marked file reads as the copy it names (invariant 1). `name` is the path it was opened by,
 // beside which the copy lies when its folder has moved.

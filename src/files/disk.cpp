@@ -191,7 +191,7 @@ QByteArray backupNameOf(const QByteArray& file, int n) {
     return n == 0 ? file + ".bak" : file + '.' + QByteArray::number(n) + ".bak";
 }
 
-bool givePermissions(int fd, const QByteArray& original, const struct stat* given) {
+bool givePermissions(int fd, const QByteArray& original, const struct stat* given, int originalFd) {
     if (!given) {
         // A backup stands in for a first file's original (invariant 5).
         if (auto aside = original.isEmpty() ? std::nullopt : standIn(original)) {
@@ -216,12 +216,17 @@ bool givePermissions(int fd, const QByteArray& original, const struct stat* give
     const bool seen = ::fstat(fd, &now) == 0;
     const bool ownerKept = seen && now.st_uid == old.st_uid, groupKept = seen && now.st_gid == old.st_gid;
     permissionStepTaken(fd);
-    const ssize_t size = ::getxattr(original.constData(), kAccessList, nullptr, 0);
+    // From the locked original itself where the caller has it open: its name may lead elsewhere now.
+    const auto readList = [&](void* into, size_t capacity) {
+        return originalFd >= 0 ? ::fgetxattr(originalFd, kAccessList, into, capacity)
+                               : ::getxattr(original.constData(), kAccessList, into, capacity);
+    };
+    const ssize_t size = readList(nullptr, 0);
     const bool none = size < 0 && errno == ENODATA;
     QByteArray list;
     if (size > 0) {
         list.resize(size);
-        const ssize_t n = ::getxattr(original.constData(), kAccessList, list.data(), size_t(list.size()));
+        const ssize_t n = readList(list.data(), size_t(list.size()));
         list.resize(n > 0 ? n : 0);
     }
     // A list that cannot be read leaves the file without group bits: they may be its mask.
@@ -269,6 +274,16 @@ int flushFolder(const QByteArray& folder) {
     const int error = flush(fd);
     ::close(fd);
     return error;
+}
+
+int makeFolder(const QByteArray& folder) {
+    struct stat st {};
+    if (::stat(folder.constData(), &st) == 0) return S_ISDIR(st.st_mode) ? 0 : ENOTDIR;
+    const QByteArray parent = folderOf(folder);
+    if (parent != folder)
+        if (const int error = makeFolder(parent)) return error;
+    if (::mkdir(folder.constData(), 0777) != 0 && errno != EEXIST) return errno;
+    return flushFolder(parent);
 }
 
 QByteArray folderOf(const QByteArray& file) {

@@ -34,8 +34,8 @@ QString folderFailure(const QString& path, int error);
 // original (`old` null), the backup that stands in for it (invariant 5, step C4), else a first
 // file's permissions (firstFileMode). A disk that keeps no permissions of its own (a memory stick,
 // a network share) may refuse all of it. Returns whether the new file has the original's owner and
-// group (true without one).
-bool givePermissions(int fd, const QByteArray& original, const struct stat* old);
+// group (true without one). `originalFd`: the original, open, where the caller holds it locked.
+bool givePermissions(int fd, const QByteArray& original, const struct stat* old, int originalFd = -1);
 
 // The n-th backup name of `file`: "2.xml.bak", then "2.xml.1.bak", "2.xml.2.bak", …
 QByteArray backupNameOf(const QByteArray& file, int n);
@@ -49,6 +49,10 @@ int flush(int fd);
 void setFlushCall(int (*call)(int fd));
 // The folder's names reach the disk. A folder the user may not open is left to the system.
 int flushFolder(const QByteArray& folder);
+
+// Makes `folder` and each missing folder above it, each flushed into the folder it was made in, so
+// that a file saved there is on the disk with its way to it (invariant 4). 0 or the error number.
+int makeFolder(const QByteArray& folder);
 
 QByteArray folderOf(const QByteArray& file);
 QByteArray nameOf(const QByteArray& file);

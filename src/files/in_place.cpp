@@ -131,7 +131,7 @@ std::variant<Write, Moved, ui::Error> copyOldContent(const QByteArray& target, i
     // after a kill.
     w.copyFile.reset(makeOwnFile(target, kNewEnding, w.copy));
     if (!w.copyFile.isOpen()) return ui::Error(folderFailure(QFile::decodeName(target), errno));
-    (void)givePermissions(w.copyFile.get(), target, &w.locked);
+    (void)givePermissions(w.copyFile.get(), target, &w.locked, w.file.get());
     w.token = newToken();
     if (const int written = writeAt(w.copyFile.get(), headFor(w.token, w.locked, w.old) + w.old, 0)) {
         ::unlink(w.copy.constData());

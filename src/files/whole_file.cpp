@@ -5,7 +5,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <algorithm>
@@ -99,12 +98,12 @@ void discard(Replacement& r) {
 }
 
 // Where the content of the locked file `fd` (`st`, opened as `name`) is read from: the file, or the
-// copy its mark names; a mark whose copy is not to be had leaves it unreadable, or read as it lies, as
-// `marked` says.
+// copy its mark names; a mark whose copy is gone or not whole leaves it unreadable, or read as it
+// lies, as `marked` says. A copy that is there but cannot be read leaves it unreadable either way.
 copies::Content contentAsMarked(int fd, const struct stat& st, const QByteArray& name,
                                 FileReader::Marked marked) {
     copies::Content content = copies::contentOf(fd, st, name);
-    if (content.fd < 0 && marked == FileReader::Marked::AsItLiesWithoutCopy) return {fd, 0, st.st_size, {}};
+    if (content.copyGone && marked == FileReader::Marked::AsItLiesWithoutCopy) return {fd, 0, st.st_size, {}};
     return content;
 }
 
@@ -163,7 +162,7 @@ void writeAside(Group& g, const QString& given, bool createFolder) {
             return;
         }
     } else if (const QString folder = QFileInfo(given).absolutePath();
-               createFolder && !QDir(folder).exists() && !QDir().mkpath(folder)) {
+               createFolder && makeFolder(QFile::encodeName(folder)) != 0) {
         g.failure.emplace(QStringLiteral("не удалось создать папку «%1»").arg(ui::shownPath(folder)));
         return;
     }
@@ -188,7 +187,7 @@ void writeAside(Group& g, const QString& given, bool createFolder) {
     }
     // A file whose new one cannot be given its owner and group (only an administrator gives files
     // away) is written in its own place instead (invariant 8).
-    if (!givePermissions(r.fd.get(), g.target, g.exists() ? &old : nullptr)) {
+    if (!givePermissions(r.fd.get(), g.target, g.exists() ? &old : nullptr, g.exists() ? l.fd.get() : -1)) {
         discard(r);
         return inPlace();
     }

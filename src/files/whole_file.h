@@ -98,13 +98,14 @@
 //      locks.
 //   4. After every lock the name is looked at again: a save's or a clearing's name that now leads to
 //      another file, or to none, is opened again (disk::lockNamed, disk::openLocked), while the
-//      action's wait lasts (a few times outside one), then busy. A reader's is opened again three
-//      times at most, then read as it stands (FileReader): a reader reports no busy file for a name
-//      that keeps changing, for each name it opened was whole.
+//      action's wait lasts (a few times where it only tries), then busy. A reader opens a name
+//      three times in all at most, then reads it as it stands (FileReader): a reader reports no busy
+//      file for a name that keeps changing, for each name it opened was whole.
 //   5. Waited for: a reader's and a save's lock of a file, within the one budget of an operator
-//      action (about five seconds in all, FileWaitScope); outside an action, only tried
-//      (FileTriesOnly). Only tried: every lock of the clearing, and any lock of an own file but its
-//      maker's. Waited for however long: the maker's lock of the own file it has just made.
+//      action (about five seconds in all, FileWaitScope); between actions (FileTriesOnly), only
+//      tried; with no action at all (a test, a program without windows), each wait has the whole
+//      budget. Only tried: every lock of the clearing, and any lock of an own file but its maker's.
+//      Waited for however long: the maker's lock of the own file it has just made.
 //   6. The clearing runs at a start that holds its program folder, before anything is read, and
 //      leaves what a running save holds for the next start.
 //

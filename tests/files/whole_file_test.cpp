@@ -201,6 +201,19 @@ TEST_F(WholeFileTest, ASaveIsDoneOnlyAfterEachFolderThatTookAFileIsFlushedOnceAf
         EXPECT_EQ(folder.read(name), QByteArray("new")) << name;
 }
 
+// Folders made for a save are on the disk with it (invariant 4): each is flushed into the folder it
+// was made in before the file in it counts as done.
+TEST_F(WholeFileTest, FoldersMadeForASaveAreFlushedIntoTheirParents) {
+    const std::optional<ui::Error> outcome =
+        saveFiles({{folder.file("data/lists/1.txt"),
+                    [](const Read&) { return std::optional<QByteArray>("new"); }, true}})
+            .front();
+    EXPECT_EQ(reasonOf(outcome), "");
+    EXPECT_EQ(folder.read("data/lists/1.txt"), QByteArray("new"));
+    for (const QString& made : {folder.path() + "/", folder.file("data") + "/"})
+        EXPECT_TRUE(flushed.contains(made)) << made.toStdString() << " " << flushed.join('|').toStdString();
+}
+
 // A flush cut short by a signal is tried again; one that fails is a failed save of every file it
 // concerns, named like any other failure, and leaves each name as invariant 4 says (a folder's
 // flush fails after the renames).
