@@ -195,9 +195,7 @@ namespace {
 void dropNoteOf(const QByteArray& path) {
     const QByteArray note = noteOf(path);
     if (note.isEmpty()) return;
-    QByteArray text(PATH_MAX, Qt::Uninitialized);
-    const ssize_t n = ::readlink(note.constData(), text.data(), size_t(text.size()));
-    if (n > 0 && text.left(n) == path) ::unlink(note.constData());
+    if (linkText(note) == path) ::unlink(note.constData());
 }
 }  // namespace
 

@@ -313,13 +313,25 @@ int resolveLinks(QByteArray& file) {
             if (hops > 0) file = realFolder(folderOf(file)) + '/' + nameOf(file);
             return 0;
         }
-        QByteArray text(PATH_MAX, Qt::Uninitialized);
-        const ssize_t n = ::readlink(file.constData(), text.data(), size_t(text.size()));
-        if (n < 0) return 0;
-        text.resize(n);
-        file = text.startsWith('/') ? text : realFolder(folderOf(file)) + '/' + text;
+        const std::optional<QByteArray> text = linkText(file);
+        if (!text) return 0;
+        file = text->startsWith('/') ? *text : realFolder(folderOf(file)) + '/' + *text;
     }
     return ELOOP;
+}
+
+std::optional<QByteArray> linkText(const QByteArray& path) {
+    QByteArray text(PATH_MAX, Qt::Uninitialized);
+    const ssize_t n = ::readlink(path.constData(), text.data(), size_t(text.size()));
+    if (n < 0) return std::nullopt;
+    text.resize(n);
+    return text;
+}
+
+int renameRetried(const QByteArray& from, const QByteArray& to) {
+    while (::rename(from.constData(), to.constData()) != 0)
+        if (errno != EINTR) return errno;
+    return 0;
 }
 
 bool sameFile(const struct stat& a, const struct stat& b) {
@@ -429,6 +441,19 @@ int lockNamed(int fd, const QByteArray& path, Wait wait) {
     return stillNamed(path, fd) ? 0 : ESTALE;
 }
 
+namespace {
+// The file `path` names itself (no link), opened as `flags` say to be locked; one opened read-only
+// that the user may only write is opened for writing, which takes a lock all the same (`readable`
+// tells which).
+int openToLock(const QByteArray& path, int flags, int& error, QString& refusal, bool& readable) {
+    int fd = openPlainFile(path, flags | O_NOFOLLOW, error, refusal);
+    readable = fd >= 0;
+    if (fd < 0 && error == EACCES && flags == O_RDONLY)
+        fd = openPlainFile(path, O_WRONLY | O_NOFOLLOW, error, refusal);
+    return fd;
+}
+}  // namespace
+
 Locked openLocked(const QByteArray& path, Opening how, const HoldOf& inHold) {
     using State = Locked::State;
     Locked l;
@@ -438,16 +463,13 @@ Locked openLocked(const QByteArray& path, Opening how, const HoldOf& inHold) {
         l.refusal = refusal;
         return std::move(l);
     };
-    const int flags = (how == Opening::ToSave ? O_RDONLY : O_RDWR) | O_NOFOLLOW;
+    const int flags = how == Opening::ToSave ? O_RDONLY : O_RDWR;
     // A name that keeps changing is another program at it: opened again as lock rule 4 says.
     const auto giveUp = std::chrono::steady_clock::now() + fileWaitLeft();
     for (int attempt = 0;; ++attempt) {
         int error = 0;
         QString refusal;
-        Descriptor fd(openPlainFile(path, flags, error, refusal));
-        l.readable = fd.isOpen();
-        if (!fd.isOpen() && error == EACCES && how == Opening::ToSave)
-            fd.reset(openPlainFile(path, O_WRONLY | O_NOFOLLOW, error, refusal));
+        Descriptor fd(openToLock(path, flags, error, refusal, l.readable));
         if (!fd.isOpen()) return failed(error, refusal);
         if (::fstat(fd.get(), &l.st) != 0) return failed(errno);
         const InHold place = inHold ? inHold(l.st) : InHold::InOrder;
@@ -466,6 +488,8 @@ Locked openLocked(const QByteArray& path, Opening how, const HoldOf& inHold) {
         }
         if (locked) {
             l.state = place == InHold::OutOfOrder ? State::OutOfOrder : State::Busy;
+            // Kept open, so that the caller may tell another name of it from its device and inode.
+            if (l.state == State::Busy) l.fd = std::move(fd);
             return l;
         }
         // Looked at again: a write in place that the lock waited for changed its length.
@@ -479,8 +503,8 @@ Locked openLocked(const QByteArray& path, Opening how, const HoldOf& inHold) {
 void waitUntilFree(const QByteArray& path) {
     int error = 0;
     QString refusal;
-    Descriptor fd(openPlainFile(path, O_RDONLY | O_NOFOLLOW, error, refusal));
-    if (!fd.isOpen() && error == EACCES) fd.reset(openPlainFile(path, O_WRONLY | O_NOFOLLOW, error, refusal));
+    bool readable = false;
+    Descriptor fd(openToLock(path, O_RDONLY, error, refusal, readable));
     // The lock goes with the descriptor.
     if (fd.isOpen()) (void)lockWithin(fd.get(), LOCK_EX);
 }
@@ -501,13 +525,8 @@ int renameOverClaim(const QByteArray& from, const QByteArray& to) {
     const Descriptor held(claim);
     // Another program's save that locked the empty file first may have made the name its own.
     if (lockNamed(claim, to, Wait::Always) == ESTALE) return EEXIST;
-    int result;
-    do {
-        result = ::rename(from.constData(), to.constData());
-    } while (result != 0 && errno == EINTR);
-    if (result == 0) return 0;
-    const int error = errno;
-    if (stillNamed(to, claim)) ::unlink(to.constData());
+    const int error = renameRetried(from, to);
+    if (error && stillNamed(to, claim)) ::unlink(to.constData());
     return error;
 }
 }  // namespace

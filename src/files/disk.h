@@ -62,6 +62,11 @@ QByteArray realFolder(const QByteArray& folder);
 // 0, or ELOOP for links in a circle.
 int resolveLinks(QByteArray& file);
 
+// The text of the link `path`, or nothing where it is none or cannot be read.
+std::optional<QByteArray> linkText(const QByteArray& path);
+// rename(2), retried when a signal cuts it short: 0 or the error number.
+int renameRetried(const QByteArray& from, const QByteArray& to);
+
 bool sameFile(const struct stat& a, const struct stat& b);
 // Whether `path` still names the file open as `fd`, itself (stillNamed) or through its links
 // (stillLeadsTo).
@@ -99,7 +104,7 @@ struct Locked {
     // go of its hold and starts again.
     enum class State { Held, Missing, Busy, Failed, AlreadyHeld, OutOfOrder };
     State state = State::Missing;
-    Descriptor fd;          // Held: open and locked
+    Descriptor fd;          // Held: open and locked; Busy: open, another program's to lock
     bool readable = false;  // Held: opened for reading (a file the user may only write is not)
     struct stat st {};      // Held, Busy, AlreadyHeld, OutOfOrder: the file, as it is once locked
     int error = 0;          // Failed: the system's error number, or 0 and `refusal`

@@ -79,10 +79,8 @@ bool markLeavesNoContent(int file, const struct stat& st, const QByteArray& name
 void settleNote(const QByteArray& notePath) {
     struct stat st {};
     if (::lstat(notePath.constData(), &st) != 0 || !S_ISLNK(st.st_mode)) return;
-    QByteArray copy(PATH_MAX, Qt::Uninitialized);
-    const ssize_t n = ::readlink(notePath.constData(), copy.data(), size_t(copy.size()));
-    if (n <= 0) return;
-    copy.resize(n);
+    const QByteArray copy = linkText(notePath).value_or(QByteArray());
+    if (copy.isEmpty()) return;
     // A note (whole_file.h's WORDS) is what noteOf makes of its copy.
     const std::optional<OwnName> own = ownNameOf(nameOf(copy));
     if (!copy.startsWith('/') || nameOf(copy) != nameOf(notePath) || !own || !own->isCopy ||

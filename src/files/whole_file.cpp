@@ -70,10 +70,11 @@ struct Group {
     bool moved = false;                // a name no longer leads to the file read: read and build again
 
     bool exists() const { return missingAt.isEmpty(); }
-    bool held() const { return exists() && lock.state == Locked::State::Held; }
-    // Told from a descriptor opened after this file was locked: while the lock is held the file is
-    // open, so no other file can have its device and inode.
-    bool sameFile(const struct stat& st) const { return held() && disk::sameFile(lock.st, st); }
+    // Told from a descriptor opened after this file was opened here, locked or found busy: while it
+    // is open, no other file can have its device and inode.
+    bool sameFile(const struct stat& st) const {
+        return exists() && lock.fd.isOpen() && disk::sameFile(lock.st, st);
+    }
     // Every name still leads to the locked file (invariant 3): a hand that ignores the lock may have
     // moved one.
     bool stillNamed() const {
@@ -218,11 +219,7 @@ void putInPlace(Group& g, Replacement& r) {
     if (!error && g.exists() && !g.stillNamed()) {
         g.moved = true;
     } else if (!error && g.exists()) {
-        while (::rename(r.temporary.constData(), g.target.constData()) != 0)
-            if (errno != EINTR) {
-                error = errno;
-                break;
-            }
+        error = renameRetried(r.temporary, g.target);
     } else if (!error) {
         error = renameNoReplace(r.temporary, g.target);
         // Another program made the file meanwhile: this content was built from none (step R4).
