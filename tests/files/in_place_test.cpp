@@ -96,6 +96,20 @@ protected:
     const QString other = folder.file("shared/1.txt");
     const QByteArray old = "Колледж\r\nЛицей\r\n";
     const QByteArray fresh = "Колледж\r\nЛицей\r\nУниверситет\r\nАкадемия\r\n";
+
+    // An export to `elsewhere`'s docs/out.xml, a file with a second name `secondName`, killed before
+    // its content's flush, where no start clears: the copy beside it, noted in the program folder
+    // (its name, which the caller asserts on).
+    QString killedExport(const ProgramFolder& elsewhere, const QString& secondName) {
+        elsewhere.write("docs/out.xml", old);
+        link(elsewhere.file("docs/out.xml"), secondName);
+        // The copy, its folder, the note's folder, the mark, then the kill before the content's flush.
+        killSaveAtFlush(elsewhere.file("docs/out.xml"), fresh, ContentFlush + 1);
+        const QStringList copies = ownFiles(elsewhere.file("docs"));
+        EXPECT_EQ(copies.size(), 1);
+        EXPECT_TRUE(QFileInfo(folder.file(copies.value(0))).isSymLink());
+        return copies.value(0);
+    }
 };
 
 TEST_F(InPlaceTest, EveryNameTakesTheNewContentBehindAFlushedCopyAndAMarkAndNothingIsLeft) {
@@ -344,12 +358,8 @@ TEST_F(InPlaceTest, AnOutdatedCopyStaysWhileTheLaterMarksCopyIsNotWhole) {
 // copy: the file is read, saved and put aside by what the copy itself holds.
 TEST_F(InPlaceTest, ANoteOfTheCopysNameBesideTheFileIsNoCopy) {
     ProgramFolder elsewhere;
-    elsewhere.write("docs/out.xml", old);
-    link(elsewhere.file("docs/out.xml"), folder.file("2.xml"));
-    killSaveAtFlush(elsewhere.file("docs/out.xml"), fresh, ContentFlush + 1);
-    const QStringList copies = ownFiles(elsewhere.file("docs"));
-    ASSERT_EQ(copies.size(), 1);
-    ASSERT_TRUE(QFileInfo(folder.file(copies[0])).isSymLink());
+    const QStringList copies{killedExport(elsewhere, folder.file("2.xml"))};
+    ASSERT_FALSE(HasFailure());
     EXPECT_EQ(readThrough(folder.file("2.xml")), old);
     // The copy cut: nothing whole is left, and the start puts the file aside rather than naming a
     // circle of links at every start.
@@ -555,14 +565,9 @@ TEST_F(InPlaceTest, AFullDiskMidwayPutsTheOldContentBackAtOnce) {
 // copy beside it is noted, and the start settles it (step C5).
 TEST_F(InPlaceTest, AWriteInPlaceWhereNoStartClearsIsNotedAndSettledByTheStart) {
     ProgramFolder elsewhere;
-    elsewhere.write("docs/out.xml", old);
-    link(elsewhere.file("docs/out.xml"), elsewhere.file("docs/out-link.xml"));
-    // The copy, its folder, the note's folder, the mark, then the kill before the content's flush.
-    killSaveAtFlush(elsewhere.file("docs/out.xml"), fresh, ContentFlush + 1);
-    const QStringList copies = ownFiles(elsewhere.file("docs"));
-    ASSERT_EQ(copies.size(), 1);
+    const QStringList copies{killedExport(elsewhere, elsewhere.file("docs/out-link.xml"))};
+    ASSERT_FALSE(HasFailure());
     EXPECT_EQ(ownFiles(folder.path()), copies);
-    EXPECT_TRUE(QFileInfo(folder.file(copies[0])).isSymLink());
     EXPECT_EQ(readThrough(elsewhere.file("docs/out-link.xml")), old);
 
     // An operator's link of that form, to something else, is no note.
